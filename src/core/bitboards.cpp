@@ -1,0 +1,35 @@
+// Storage of the board, the ply records, the move lists and the game history, and the move
+// word builder for moves that arrive as text.
+#include "core/bitboards.h"
+
+#include <cstdlib>
+
+namespace velmo {
+
+Position Board;
+int SideToMove = White;
+PlyState PlyStates[PlyCount];
+
+int32_t QuietList[PlyCount][MoveRowSize];
+int32_t CaptureList[PlyCount][MoveRowSize];
+int32_t ScoreList[PlyCount][MoveRowSize];
+
+int32_t HalfMoveClock[PlyCount];
+uint64_t KeyHistory[KeyHistorySize];
+int HistoryBase;
+int32_t GameMoves[GameMovesSize];
+int GameMoveCount = 1;
+
+Move MoveFromSquares(int from, int to, int promotionType) {
+  const int mover = std::abs(PieceOn(from));
+  const int target = PieceOn(to);
+  Move m = MakeMoveWord(from, to, mover, std::abs(target));
+  if (target != 0) m |= MoveCapture;
+  if (mover == King && std::abs(to - from) == 2) m |= MoveCastle;
+  if (mover == Pawn && target == 0 && (std::abs(to - from) == 7 || std::abs(to - from) == 9))
+    m |= MoveCapture | MoveEnPassant;
+  if (mover == Pawn && (to > 55 || to < 8)) m |= MovePromotion | Move(promotionType) << 24;
+  return m;
+}
+
+}  // namespace velmo

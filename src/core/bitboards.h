@@ -1,0 +1,163 @@
+// The global board, the per-ply state records, the move-list rows, the game history and the
+// bit primitives every board routine rests on.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "core/params.h"
+
+namespace velmo {
+
+// The board. Piece boards are indexed [side][type] with type 1..6 (pawn..king); type 0 is
+// the side's whole army (WhitePieces / BlackPieces). The slider unions and the three rotated
+// occupancy boards are kept beside them; the named references below give each its own name.
+struct Position {
+  Bitboard Men[2][7];
+  Bitboard RooksQueens[2];
+  Bitboard BishopsQueens[2];
+  Bitboard AllPieces;
+  Bitboard RotatedFiles;
+  Bitboard RotatedA1H8;
+  Bitboard RotatedA8H1;
+};
+
+extern Position Board;
+
+inline Bitboard& WhitePawns = Board.Men[White][Pawn];
+inline Bitboard& BlackPawns = Board.Men[Black][Pawn];
+inline Bitboard& WhiteKnights = Board.Men[White][Knight];
+inline Bitboard& BlackKnights = Board.Men[Black][Knight];
+inline Bitboard& WhiteBishops = Board.Men[White][Bishop];
+inline Bitboard& BlackBishops = Board.Men[Black][Bishop];
+inline Bitboard& WhitePieces = Board.Men[White][0];
+inline Bitboard& BlackPieces = Board.Men[Black][0];
+inline Bitboard& WhiteRooksQueens = Board.RooksQueens[White];
+inline Bitboard& WhiteBishopsQueens = Board.BishopsQueens[White];
+inline Bitboard& BlackRooksQueens = Board.RooksQueens[Black];
+inline Bitboard& BlackBishopsQueens = Board.BishopsQueens[Black];
+inline Bitboard& WhiteRooks = Board.Men[White][Rook];
+inline Bitboard& BlackRooks = Board.Men[Black][Rook];
+inline Bitboard& WhiteQueens = Board.Men[White][Queen];
+inline Bitboard& BlackQueens = Board.Men[Black][Queen];
+inline Bitboard& WhiteKing = Board.Men[White][King];
+inline Bitboard& BlackKing = Board.Men[Black][King];
+inline Bitboard& AllPieces = Board.AllPieces;
+inline Bitboard& RotatedFiles = Board.RotatedFiles;
+inline Bitboard& RotatedA1H8 = Board.RotatedA1H8;
+inline Bitboard& RotatedA8H1 = Board.RotatedA8H1;
+
+// Side to move of the game position (0 white, 1 black). The search passes the side along.
+extern int SideToMove;
+
+// Move word fields and flags.
+constexpr Move MoveCapture = 0x10000000;
+constexpr Move MovePromotion = 0x20000000;
+constexpr Move MoveCastle = 0x40000000;
+constexpr Move MoveEnPassant = 0x80000000;
+constexpr Move MoveTactical = MoveCapture | MovePromotion;
+constexpr Move FromToMask = 0x3fff;
+
+inline int MoveFrom(Move m) { return m & 0xff; }
+inline int MoveTo(Move m) { return (m >> 8) & 0xff; }
+inline int MovingType(Move m) { return (m >> 16) & 0xf; }
+inline int CapturedType(Move m) { return (m >> 20) & 0xf; }
+inline int PromotionType(Move m) { return (m >> 24) & 0xf; }
+
+// Builds a move word; flags are ORed in by the caller.
+constexpr Move MakeMoveWord(int from, int to, int type, int captured = 0, int promotion = 0) {
+  return Move(from) | Move(to) << 8 | Move(type) << 16 | Move(captured) << 20 |
+         Move(promotion) << 24;
+}
+
+// The per-ply record. The first ten fields describe the position; the rest is the search's
+// working state at that ply.
+struct PlyState {
+  int32_t EpSquare;
+  int32_t Castling;
+  int32_t WhiteKingSq;
+  int32_t BlackKingSq;
+  int32_t Material;
+  int32_t WhiteUnits;
+  int32_t BlackUnits;
+  uint64_t Key;
+  uint32_t PawnKey;
+  bool InCheck;
+  int32_t HashMove;
+  int32_t HashBound;
+  int32_t PickStage;
+  int32_t GoodCaptures;
+  int32_t QuietsLeft;
+  int32_t CapturesLeft;
+  int32_t QuietCursor;
+  int32_t BestMove;
+  int32_t CurrentMove;
+  bool Reduced;
+};
+
+extern PlyState PlyStates[PlyCount];
+
+inline int KingSquare(const PlyState& state, int side) {
+  return side == White ? state.WhiteKingSq : state.BlackKingSq;
+}
+
+// Move-list rows, one per ply; element 0 is the count.
+extern int32_t QuietList[PlyCount][MoveRowSize];
+extern int32_t CaptureList[PlyCount][MoveRowSize];
+extern int32_t ScoreList[PlyCount][MoveRowSize];
+
+// Game history. HalfMoveClock has one entry per ply; KeyHistory holds the keys of the
+// positions that can still repeat, indexed by half-move clock; GameMoves the from/to index of
+// every move of the game.
+constexpr int KeyHistorySize = 1024;
+constexpr int GameMovesSize = 800;
+extern int32_t HalfMoveClock[PlyCount];
+extern uint64_t KeyHistory[KeyHistorySize];
+extern int HistoryBase;
+extern int32_t GameMoves[GameMovesSize];
+extern int GameMoveCount;
+
+// Bit primitives.
+inline int PopCount(Bitboard b) { return std::popcount(b); }
+inline int LowestSquare(Bitboard b) { return std::countr_zero(b); }
+inline int HighestSquare(Bitboard b) { return 63 - std::countl_zero(b); }
+inline int LowestBit32(uint32_t w) { return w ? std::countr_zero(w) : 0; }
+inline void SetSquare(Bitboard& b, int s) { b |= Bitboard(1) << s; }
+inline Bitboard PopLowest(Bitboard b) { return b & (b - 1); }
+
+// The piece on s: 0 for an empty square, else the signed code of the board that holds it
+// (0 when none does, which the key computations report as an inconsistent board). The
+// commonest pieces are tested first.
+inline int PieceOn(int s) {
+  const Bitboard bit = Bitboard(1) << s;
+  if (!(AllPieces & bit)) return 0;
+  if (WhitePawns & bit) return Pawn;
+  if (BlackPawns & bit) return -Pawn;
+  if (WhiteKnights & bit) return Knight;
+  if (WhiteBishops & bit) return Bishop;
+  if (WhiteRooks & bit) return Rook;
+  if (BlackKnights & bit) return -Knight;
+  if (BlackBishops & bit) return -Bishop;
+  if (BlackRooks & bit) return -Rook;
+  if (WhiteQueens & bit) return Queen;
+  if (WhiteKing & bit) return King;
+  if (BlackQueens & bit) return -Queen;
+  if (BlackKing & bit) return -King;
+  return 0;
+}
+
+// The type (1..6) of side's piece on s, 0 when side has none there. The generators use it
+// for the captured type of a target, which they know belongs to the enemy.
+inline int TypeOn(int side, int s) {
+  const Bitboard bit = Bitboard(1) << s;
+  const Bitboard* men = Board.Men[side];
+  if (!(men[0] & bit)) return 0;
+  for (int type = Pawn; type < King; type++)
+    if (men[type] & bit) return type;
+  return (men[King] & bit) ? King : 0;
+}
+
+// Builds a full move word for a move from outside the generators (protocol input).
+Move MoveFromSquares(int from, int to, int promotionType);
+
+}  // namespace velmo

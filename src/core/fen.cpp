@@ -1,0 +1,201 @@
+// The lenient FEN reader with its refusal of broken placements, and NewGame.
+#include "core/fen.h"
+
+#include <string>
+
+#include "core/attacks.h"
+#include "core/bitboards.h"
+#include "core/hash.h"
+#include "core/init.h"
+#include "core/preeval.h"
+#include "core/tt.h"
+#include "egtb/egtb.h"
+#include "interface/x.h"
+
+namespace velmo {
+
+const char StartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+namespace {
+
+int PieceFromLetter(char c, int& side) {
+  static const char letters[] = "PNBRQK";
+  for (int type = Pawn; type <= King; type++) {
+    if (c == letters[type - 1]) return side = White, type;
+    if (c == letters[type - 1] + ('a' - 'A')) return side = Black, type;
+  }
+  return 0;
+}
+
+// Placement scan, side letter and castling/en passant part; fills the piece boards, the
+// side to move, and the castling, en passant and king fields of record 1. Returns false when
+// a piece lands off the board or on an occupied square.
+bool ReadFen(std::string_view s) {
+  PlyState& state = PlyStates[1];
+  const auto at = [&](size_t i) { return i < s.size() ? s[i] : '\0'; };
+  bool placed = true;
+  Bitboard occupied = 0;
+  size_t i = 0;
+  if (!s.empty()) {
+    int r = 8, q = 56;
+    for (;;) {
+      if (r == 0) break;
+      const char c = s[i];
+      int side = White;
+      if (c >= '1' && c <= '8') {
+        q += c - '0';
+        if (q == 8) break;
+      } else if (c == '/') {
+        r--;
+        q = (r - 1) * 8;
+      } else if (const int type = PieceFromLetter(c, side)) {
+        if (q < 0 || q > 63 || (occupied & SquareMask[q])) {
+          placed = false;
+        } else {
+          Board.Men[side][type] |= SquareMask[q];
+          occupied |= SquareMask[q];
+          if (type == King) (side == White ? state.WhiteKingSq : state.BlackKingSq) = q;
+        }
+        q++;
+        if (q == 8 && r == 1) break;
+      }
+      if (++i >= s.size()) break;
+    }
+  }
+
+  bool sideFound = false;
+  for (char letter : {'w', 'b'}) {
+    for (size_t k = i; k < i + 3 && !sideFound; k++) {
+      if (at(k) == letter) {
+        SideToMove = letter == 'w' ? White : Black;
+        i = k;
+        sideFound = true;
+      }
+    }
+    if (sideFound) break;
+  }
+  if (sideFound) {
+    for (size_t k = i + 1; k < s.size(); k++) {
+      const char c = s[k];
+      if (c == 'K') state.Castling |= 1;
+      else if (c == 'Q') state.Castling |= 2;
+      else if (c == 'k') state.Castling |= 4;
+      else if (c == 'q') state.Castling |= 8;
+      else if (c >= 'a' && c <= 'h') {
+        const char name[3] = {c, at(k + 1), '\0'};
+        const int square = SquareFromName(name);
+        if (square != NoSquare) state.EpSquare = square;
+      }
+    }
+  }
+  return placed;
+}
+
+bool PlacementIsLegal() {
+  if (PopCount(WhiteKing) != 1 || PopCount(BlackKing) != 1) return false;
+  if ((WhitePawns | BlackPawns) & (RankMask[0] | RankMask[7])) return false;
+  if (PopCount(WhitePieces) > 16 || PopCount(BlackPieces) > 16) return false;
+  const PlyState& state = PlyStates[1];
+  return SideToMove == White ? !AttackedByWhite(state.BlackKingSq)
+                             : !AttackedByBlack(state.WhiteKingSq);
+}
+
+// Rights whose king or rook has left home, and an en passant square no pawn can just have
+// passed, would make the generators build moves that do not fit the board.
+void DropImpossibleRights() {
+  PlyState& state = PlyStates[1];
+  if (!(WhiteKing & SquareMask[4])) state.Castling &= ~3;
+  if (!(WhiteRooks & SquareMask[7])) state.Castling &= ~1;
+  if (!(WhiteRooks & SquareMask[0])) state.Castling &= ~2;
+  if (!(BlackKing & SquareMask[60])) state.Castling &= ~12;
+  if (!(BlackRooks & SquareMask[63])) state.Castling &= ~4;
+  if (!(BlackRooks & SquareMask[56])) state.Castling &= ~8;
+
+  const int ep = state.EpSquare;
+  if (ep == 0) return;
+  const bool whiteToMove = SideToMove == White;
+  const int rank = whiteToMove ? 5 : 2;
+  const int pawnSquare = whiteToMove ? ep - 8 : ep + 8;
+  const int startSquare = whiteToMove ? ep + 8 : ep - 8;
+  const Bitboard enemyPawns = whiteToMove ? BlackPawns : WhitePawns;
+  if (RankOf[ep] != rank || !(enemyPawns & SquareMask[pawnSquare]) ||
+      (AllPieces & (SquareMask[ep] | SquareMask[startSquare])))
+    state.EpSquare = 0;
+}
+
+}  // namespace
+
+bool SetupFromFen(std::string_view text) {
+  // Keep what a refused text must leave untouched.
+  const Position savedBoard = Board;
+  const PlyState savedState = PlyStates[1];
+  const int savedSide = SideToMove;
+
+  // 1. Clear the boards.
+  Board = Position{};
+  PlyState& state = PlyStates[1];
+  state.EpSquare = 0;
+  state.Castling = 0;
+  SideToMove = White;
+
+  // 2-4. Placement, side to move, castling and en passant.
+  const bool placed = ReadFen(text);
+
+  // 5. Colour, all-pieces and slider boards from the piece boards.
+  for (int side = White; side <= Black; side++) {
+    Bitboard* men = Board.Men[side];
+    men[0] = men[Pawn] | men[Knight] | men[Bishop] | men[Rook] | men[Queen] | men[King];
+    Board.RooksQueens[side] = men[Rook] | men[Queen];
+    Board.BishopsQueens[side] = men[Bishop] | men[Queen];
+  }
+  AllPieces = WhitePieces | BlackPieces;
+  // 9. Rotated boards (needed by the attack tests below).
+  for (Bitboard b = AllPieces; b; b = PopLowest(b)) {
+    const int s = LowestSquare(b);
+    RotatedFiles |= RotMaskFiles[s];
+    RotatedA1H8 |= RotMaskA1H8[s];
+    RotatedA8H1 |= RotMaskA8H1[s];
+  }
+
+  if (!placed || !PlacementIsLegal()) {
+    Board = savedBoard;
+    PlyStates[1] = savedState;
+    SideToMove = savedSide;
+    WriteLine("Error (illegal position): " + std::string(text));
+    return false;
+  }
+  DropImpossibleRights();
+
+  // 6-8. Material, keys, the game's clock and the first history entry.
+  state.WhiteUnits = PieceUnits(White);
+  state.BlackUnits = PieceUnits(Black);
+  state.Material = MaterialBalance();
+  state.Key = FullKey(SideToMove, state.EpSquare);
+  state.PawnKey = FullPawnKey();
+  HalfMoveClock[1] = 0;
+  KeyHistory[0] = state.Key;
+
+  // 10. The side to move's check flag.
+  state.InCheck = SideToMove == Black ? AttackedByWhite(state.BlackKingSq)
+                                      : AttackedByBlack(state.WhiteKingSq);
+
+  // 11. A set-up position is never played from the book; tables reload on demand.
+  MovesLeft = MovesPerControl;
+  UseBook = false;
+  ReleaseTables();
+  return true;
+}
+
+void NewGame() {
+  SetupFromFen(StartFen);
+  PostFlag = true;
+  HalfMoveClock[1] = 0;
+  ForceMode = false;
+  MovesLeft = MovesPerControl;
+  UseBook = BookLoaded;
+  GameMoveCount = 1;
+  ClearTT();
+  ResignCount = 0;
+}
+
+}  // namespace velmo

@@ -1,0 +1,22 @@
+// Position setup from a FEN text, and the start of a new game.
+#pragma once
+
+#include <string_view>
+
+namespace velmo {
+
+// Replaces the game position by the one the text describes, read leniently: the placement,
+// the side letter, the castling letters and an en passant square; the rest is ignored. A
+// placement that would break the board (not one king a side, a pawn on the first or last
+// rank, more than 16 men a side, two men on a square or off the board, the side not to move
+// in check) is refused with one line "Error (illegal position): " and the text, and the
+// previous position stays. Castling rights and en passant squares the board cannot have are
+// dropped. Returns whether the position was taken.
+bool SetupFromFen(std::string_view text);
+
+// The start position, and the per-game state reset.
+void NewGame();
+
+extern const char StartFen[];
+
+}  // namespace velmo

@@ -1,0 +1,90 @@
+// The precomputed tables: square masks, rotated masks, the mailbox, attack and line tables,
+// distances, fixed evaluation masks, pawn-structure masks and the endgame-table index tables.
+// Filled once at start-up by the three Init steps, read-only afterwards.
+#pragma once
+
+#include <cstdint>
+
+#include "core/params.h"
+
+namespace velmo {
+
+constexpr int32_t MissingIndex = 1000000000;
+
+// Step 1: square masks, rotated masks, castling constants.
+extern Bitboard SquareMask[64];
+extern Bitboard SquareClear[64];
+extern Bitboard RotMaskFiles[64], RotClearFiles[64];
+extern Bitboard RotMaskA1H8[64], RotClearA1H8[64];
+extern Bitboard RotMaskA8H1[64], RotClearA8H1[64];
+
+extern Bitboard CastleEmptyWK, CastleEmptyWQ, CastleEmptyBK, CastleEmptyBQ;
+extern Move CastleMoveWK, CastleMoveWQ, CastleMoveBK, CastleMoveBQ;
+extern const int32_t CastleRightsMask[64];
+
+// Step 2: coordinates and the mailbox.
+struct MailboxEntry {
+  int32_t onBoard;
+  int32_t square;
+};
+constexpr int MailboxLow = -10;
+constexpr int MailboxHigh = 109;
+extern MailboxEntry MailboxTable[MailboxHigh - MailboxLow + 1];
+inline const MailboxEntry& Mailbox(int m) { return MailboxTable[m - MailboxLow]; }
+extern int32_t MailboxIndex[64];
+extern int32_t MailboxSquare[89];
+
+extern int32_t FileOf[64], RankOf[64], FileNumber[64], RankNumber[64];
+extern Bitboard FileMask[8], RankMask[8];
+extern Bitboard NotFileA, NotFileH;
+
+// Step 2: lines and attacks.
+extern Bitboard RookLines[64], BishopLines[64];
+extern Bitboard KingAttacks[64], KnightAttacks[64];
+extern Bitboard PawnAttacksWhite[64], PawnAttacksBlack[64];
+extern Bitboard RayN[64], RayS[64], RayE[64], RayW[64];
+extern Bitboard RayNE[64], RayNW[64], RaySE[64], RaySW[64];
+
+alignas(64) extern Bitboard RankAttacks[64][256];
+alignas(64) extern Bitboard FileAttacks[64][256];
+alignas(64) extern Bitboard DiagA1H8Attacks[64][256];
+alignas(64) extern Bitboard DiagA8H1Attacks[64][256];
+extern int32_t DiagShiftA1H8[64], DiagShiftA8H1[64];
+extern int32_t DiagMaskA1H8[64], DiagMaskA8H1[64];
+
+alignas(64) extern Bitboard Between[64][64];
+extern int32_t Direction[64][64];
+extern int32_t Distance[64][64];
+
+extern Bitboard LightSquares, DarkSquares;
+
+// Step 2: fixed evaluation masks.
+extern Bitboard WhiteHalf, PawnStartRanks, QueensideFiles, KingsideFiles;
+extern Bitboard MaskA1B1, MaskG1H1, MaskA8B8, MaskG8H8;
+extern Bitboard MaskA2B2A3, MaskG2H2H3, MaskA6A7B7, MaskH6G7H7;
+extern Bitboard MaskA2C2B3, MaskF2H2G3, MaskB6A7C7, MaskG6F7H7;
+extern Bitboard MaskA7H7B8G8, MaskB1G1A2H2;
+extern Bitboard RookTrapWhite[8], RookTrapBlack[8];
+
+// Step 2: endgame-table index tables.
+extern Bitboard LowerTriangle;
+extern int32_t TriangleIndex[64];
+extern int32_t KingPairIndex[64][64];
+extern int32_t KingPairIndexSym[10][64];
+
+// Step 3: pawn-structure masks.
+extern Bitboard FileAbove[64], FileBelow[64], AdjacentFiles[64];
+extern Bitboard AdjacentAbove[64], AdjacentBelow[64];
+extern Bitboard PassedMaskWhite[64], PassedMaskBlack[64];
+
+// The three construction steps, run in this order at start-up.
+void InitMasks();
+void InitTables();
+void InitPawnMasks();
+
+// The bit of square s in each rotated occupancy board.
+int RotatedFilesIndex(int s);
+int RotatedA1H8Index(int s);
+int RotatedA8H1Index(int s);
+
+}  // namespace velmo

@@ -1,0 +1,19 @@
+// Making and unmaking moves on the one global board, and the null move.
+#pragma once
+
+#include "core/bitboards.h"
+
+namespace velmo {
+
+// Makes move for side at ply (record ply describes the board) and fills record ply + 1.
+// Returns whether the move is legal (the mover's king is not attacked); the board is changed
+// either way, and UnmakeMove must follow.
+bool MakeMove(int side, Move move, int ply);
+
+// Puts the board back as it was before MakeMove(side, move, ...).
+void UnmakeMove(int side, Move move);
+
+// Passes the turn at ply without changing the board.
+void MakeNullMove(int ply);
+
+}  // namespace velmo

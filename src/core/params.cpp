@@ -1,0 +1,80 @@
+// Square names and the console output routine.
+#include "core/params.h"
+
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace velmo {
+
+const char SquareName[64][3] = {
+    "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "a2", "b2", "c2", "d2", "e2",
+    "f2", "g2", "h2", "a3", "b3", "c3", "d3", "e3", "f3", "g3", "h3", "a4", "b4",
+    "c4", "d4", "e4", "f4", "g4", "h4", "a5", "b5", "c5", "d5", "e5", "f5", "g5",
+    "h5", "a6", "b6", "c6", "d6", "e6", "f6", "g6", "h6", "a7", "b7", "c7", "d7",
+    "e7", "f7", "g7", "h7", "a8", "b8", "c8", "d8", "e8", "f8", "g8", "h8"};
+
+int SquareFromName(std::string_view text) {
+  for (int s = 0; s < 64; s++)
+    if (text == SquareName[s]) return s;
+  return NoSquare;
+}
+
+namespace {
+uint64_t RandomState = 0x9E3779B97F4A7C15ull;
+
+// xorshift64*: fast, and more than random enough for hash keys and the book's choice.
+uint64_t NextRandom() {
+  RandomState ^= RandomState >> 12;
+  RandomState ^= RandomState << 25;
+  RandomState ^= RandomState >> 27;
+  return RandomState * 0x2545F4914F6CDD1Dull;
+}
+}  // namespace
+
+void SeedRandom(uint64_t seed) {
+  // Spread the seed so that close seeds give unrelated streams; the state must not be zero.
+  seed += 0x9E3779B97F4A7C15ull;
+  seed = (seed ^ (seed >> 30)) * 0xBF58476D1CE4E5B9ull;
+  seed = (seed ^ (seed >> 27)) * 0x94D049BB133111EBull;
+  RandomState = (seed ^ (seed >> 31)) | 1;
+}
+
+void SeedRandomFromClock() {
+  SeedRandom(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+uint32_t RandomBelow(uint32_t n) {
+  if (n == 0) return 0;
+  return static_cast<uint32_t>((NextRandom() >> 32) % n);
+}
+
+double ClockDays() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration<double>(now).count() / 86400.0;
+}
+
+void WriteLine(std::string_view text) {
+  // The text and its line feed leave in one system call, so a reader never sees half a line.
+  char newline = '\n';
+  iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {&newline, 1}};
+  int count = 2;
+  iovec* part = parts;
+  while (count > 0) {
+    ssize_t n = ::writev(STDOUT_FILENO, part, count);
+    if (n <= 0) return;  // output cannot fail visibly: a closed pipe just loses the line
+    // A short write (a full pipe) goes on where it stopped.
+    while (count > 0 && static_cast<size_t>(n) >= part->iov_len) {
+      n -= static_cast<ssize_t>(part->iov_len);
+      part++;
+      count--;
+    }
+    if (count > 0) {
+      part->iov_base = static_cast<char*>(part->iov_base) + n;
+      part->iov_len -= static_cast<size_t>(n);
+    }
+  }
+}
+
+}  // namespace velmo

@@ -1,0 +1,52 @@
+// Squares and their names, the sizes of the per-ply arrays, and the one routine that writes
+// a line of output.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace velmo {
+
+using Bitboard = uint64_t;
+using Move = uint32_t;
+
+// Sides and piece types.
+constexpr int White = 0;
+constexpr int Black = 1;
+constexpr int Pawn = 1, Knight = 2, Bishop = 3, Rook = 4, Queen = 5, King = 6;
+
+constexpr int NoSquare = 64;
+
+// The search stack holds plies 0..MaxPly; ply 1 is the game position.
+constexpr int MaxPly = 50;
+constexpr int PlyCount = MaxPly + 1;
+
+// One move-list row: element 0 is the count, then the moves. A position with one king and
+// at most 16 men per side has far fewer pseudo-legal moves than this (15 queens and a king
+// make at most 15 * 27 + 8 + 2 = 415), so no generator can run past a row.
+constexpr int MoveRowSize = 512;
+constexpr int MaxMovesInRow = MoveRowSize - 1;
+
+// Square names in square order: "a1", "b1", .. "h8".
+extern const char SquareName[64][3];
+
+// Index of the name, compared exactly and case-sensitively; NoSquare when none matches.
+int SquareFromName(std::string_view text);
+
+inline int FileOfSquare(int s) { return s & 7; }
+inline int RankOfSquare(int s) { return s >> 3; }
+
+// The engine's pseudo-random generator: seeded once from the clock at start-up (or with a
+// fixed seed by tests), uniform draws in 0..n-1.
+void SeedRandom(uint64_t seed);
+void SeedRandomFromClock();
+uint32_t RandomBelow(uint32_t n);
+
+// The wall clock as a fractional count of days (elapsed centiseconds = difference * 8640000),
+// read from a monotonic clock so that a change of the system time cannot disturb a search.
+double ClockDays();
+
+// Writes the text and a line feed to standard output in one write; unbuffered.
+void WriteLine(std::string_view text);
+
+}  // namespace velmo

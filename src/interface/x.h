@@ -1,0 +1,74 @@
+// The command interface: its shared state, start-up and the main loop, and the dispatcher
+// that carries out console commands and hands protocol commands to their handlers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmo {
+
+// State shared by the command routines; start values are set by StartUp.
+extern std::string InputLine;  // the last line read from standard input
+extern bool EngineToMove;      // a command has asked the engine to move now
+extern bool ForceMode;         // xboard force mode: moves are only recorded
+extern bool QuitFlag;
+extern bool XboardMode;
+extern bool UciMode;
+extern bool EditMode;  // xboard edit mode: lines are piece placements
+extern bool PostFlag;  // progress lines on
+extern int TimeMode;   // 0 moves per control, 1 whole game or increment, 3 fixed time per move
+extern int MovesPerControl;
+extern int SecondsPerMove;
+extern int Increment;
+extern int RemainingTime;  // centiseconds on the engine's clock
+extern int MovesLeft;
+extern int TimeForMove;  // centiseconds allotted to the current search
+extern int LastScore;
+extern int ResignCount;
+extern int FixedDepth;
+extern int MaxDepth;
+extern bool BookLoaded;
+extern bool UseBook;
+
+// Builds every table and sets up the start position; prints nothing.
+void StartUp();
+
+// Reads and carries out commands until "quit" or the end of standard input.
+void MainLoop();
+
+// Carries out one command line.
+void DispatchCommand(std::string_view line);
+
+// The token that starts at position (1-based) up to the next space or the end of the line;
+// empty when position holds a space or lies past the end.
+std::string_view NextToken(std::string_view line, size_t position);
+
+// Handlers the dispatcher hands commands to: the whole line and its rest (the text after
+// the first space, at most 100 characters).
+void UciHandshake(std::string_view line, std::string_view rest);
+void UciIsReady(std::string_view line, std::string_view rest);
+void UciSetOption(std::string_view line, std::string_view rest);
+void UciPosition(std::string_view line, std::string_view rest);
+void UciGo(std::string_view line, std::string_view rest);
+void XboardProtover(std::string_view line, std::string_view rest);
+void XboardPing(std::string_view line, std::string_view rest);
+void XboardEdit(std::string_view line, std::string_view rest);
+void XboardForce(std::string_view line, std::string_view rest);
+void XboardGo(std::string_view line, std::string_view rest);
+void XboardWhite(std::string_view line, std::string_view rest);
+void XboardBlack(std::string_view line, std::string_view rest);
+void XboardLevel(std::string_view line, std::string_view rest);
+void XboardSt(std::string_view line, std::string_view rest);
+void XboardSd(std::string_view line, std::string_view rest);
+void XboardTime(std::string_view line, std::string_view rest);
+void XboardPost(std::string_view line, std::string_view rest);
+void XboardNoPost(std::string_view line, std::string_view rest);
+void EditClear(std::string_view line, std::string_view rest);
+void EditSwitchColour(std::string_view line, std::string_view rest);
+void EditDone(std::string_view line, std::string_view rest);
+void EditPlacePiece(std::string_view line, std::string_view rest);
+void XboardOpponentMove(std::string_view line, std::string_view rest);
+void RunEpdCommand(std::string_view line, std::string_view rest);
+void PrintEvaluation(std::string_view line, std::string_view rest);
+
+}  // namespace velmo

@@ -1,0 +1,155 @@
+// The command dispatcher: one table of rows tested from the top, and the console commands
+// that need no protocol (help, setboard, perft, quit, the ignored words).
+#include <charconv>
+#include <string>
+
+#include "core/bitboards.h"
+#include "core/fen.h"
+#include "interface/x.h"
+#include "movegen/perft.h"
+
+namespace velmo {
+
+namespace {
+
+enum class When { Always, NotXboard, Uci, Xboard, Edit, MoveLike };
+
+using Handler = void (*)(std::string_view line, std::string_view rest);
+
+struct CommandRow {
+  const char* words[9];  // the accepted spellings; the row with none takes any word
+  When condition;
+  Handler handler;
+};
+
+void ShowHelp(std::string_view, std::string_view) {
+  WriteLine("          help                                  - this screen");
+  WriteLine("          xboard                                - xboard mode");
+  WriteLine("          setboard <FEN>                        - set pieses on board");
+  WriteLine("          perft <N>                             - calculate perfomance");
+  WriteLine("          epdtest <filename.epd> <time on move> - Run test suite");
+}
+
+void SetBoard(std::string_view, std::string_view rest) { SetupFromFen(rest); }
+
+// A depth is a plain decimal number of 1..49: the search stack holds plies 1..50.
+void RunPerftCommand(std::string_view, std::string_view rest) {
+  int depth = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), depth);
+  if (error != std::errc() || end != rest.data() + rest.size() || depth < 1 || depth > 49) {
+    WriteLine("Error (perft depth must be a number from 1 to 49): " + std::string(rest));
+    return;
+  }
+  RunPerft(SideToMove, depth);
+}
+
+void EnterXboard(std::string_view, std::string_view) {
+  XboardMode = true;
+  WriteLine(" ");
+}
+
+void NewGameCommand(std::string_view, std::string_view) { NewGame(); }
+
+void Quit(std::string_view, std::string_view) {
+  EngineToMove = true;
+  ForceMode = false;
+  QuitFlag = true;
+}
+
+void Ignore(std::string_view, std::string_view) {}
+
+void ProtocolGo(std::string_view line, std::string_view rest) {
+  if (XboardMode)
+    XboardGo(line, rest);
+  else if (UciMode)
+    UciGo(line, rest);
+}
+
+void UnknownCommand(std::string_view line, std::string_view) {
+  WriteLine("Unknown command," + std::string(line.substr(0, line.find(' '))));
+}
+
+// The rows in the order they are tested.
+const CommandRow CommandTable[] = {
+    {{"epdtest"}, When::NotXboard, RunEpdCommand},
+    {{"eval"}, When::Always, PrintEvaluation},
+    {{"help"}, When::NotXboard, ShowHelp},
+    {{"setboard"}, When::Always, SetBoard},
+    {{"perft"}, When::NotXboard, RunPerftCommand},
+    {{"xboard"}, When::NotXboard, EnterXboard},
+    {{"uci", "Uci", "UCI"}, When::Always, UciHandshake},
+    {{"isready"}, When::Uci, UciIsReady},
+    {{"setoption"}, When::Uci, UciSetOption},
+    {{"position"}, When::Uci, UciPosition},
+    {{"protover"}, When::Xboard, XboardProtover},
+    {{"ping"}, When::Xboard, XboardPing},
+    {{"new"}, When::Xboard, NewGameCommand},
+    {{"edit"}, When::Xboard, XboardEdit},
+    {{"quit"}, When::Always, Quit},
+    {{"random", "otim", "?", "draw", "result", "accepted", "easy", "hard", "stop"},
+     When::Always,
+     Ignore},
+    {{"force"}, When::Xboard, XboardForce},
+    {{"go"}, When::Always, ProtocolGo},
+    {{"white"}, When::Xboard, XboardWhite},
+    {{"black"}, When::Xboard, XboardBlack},
+    {{"level"}, When::Xboard, XboardLevel},
+    {{"st"}, When::Xboard, XboardSt},
+    {{"sd"}, When::Xboard, XboardSd},
+    {{"time"}, When::Xboard, XboardTime},
+    {{"post"}, When::Xboard, XboardPost},
+    {{"nopost"}, When::Xboard, XboardNoPost},
+    {{"c"}, When::Edit, EditClear},
+    {{"#"}, When::Edit, EditSwitchColour},
+    {{"."}, When::Edit, EditDone},
+    {{}, When::Edit, EditPlacePiece},
+    {{}, When::MoveLike, XboardOpponentMove},
+    {{}, When::Always, UnknownCommand},
+};
+
+// A word of at most five characters that starts with a square name's two characters.
+bool LooksLikeMove(std::string_view word) {
+  return word.size() >= 2 && word.size() <= 5 && word[0] >= 'a' && word[0] <= 'h' &&
+         word[1] >= '1' && word[1] <= '8';
+}
+
+bool RowApplies(const CommandRow& row, std::string_view word) {
+  bool matched = row.words[0] == nullptr;
+  for (const char* spelling : row.words)
+    if (spelling && word == spelling) matched = true;
+  if (!matched) return false;
+  switch (row.condition) {
+    case When::Always: return true;
+    case When::NotXboard: return !XboardMode;
+    case When::Uci: return UciMode;
+    case When::Xboard: return XboardMode;
+    case When::Edit: return EditMode;
+    case When::MoveLike: return XboardMode && LooksLikeMove(word);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view NextToken(std::string_view line, size_t position) {
+  if (position < 1 || position > line.size()) return {};
+  const std::string_view from = line.substr(position - 1);
+  return from.substr(0, from.find(' '));
+}
+
+void DispatchCommand(std::string_view line) {
+  if (line.empty()) return;
+  EngineToMove = false;
+  const size_t space = line.find(' ');
+  const std::string_view word = line.substr(0, space);
+  std::string_view rest = space == std::string_view::npos ? line : line.substr(space + 1);
+  if (rest.size() > 100) rest = rest.substr(0, 100);
+  for (const CommandRow& row : CommandTable) {
+    if (RowApplies(row, word)) {
+      row.handler(line, rest);
+      return;
+    }
+  }
+}
+
+}  // namespace velmo

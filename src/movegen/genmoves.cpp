@@ -1,0 +1,120 @@
+// The quiet generator: piece moves by kind, pawn steps, double steps, under-promotions by
+// capture, then castling.
+#include "movegen/genmoves.h"
+
+#include <cassert>
+
+#include "core/attacks.h"
+#include "movegen/pawnshift.h"
+
+namespace velmo {
+
+namespace {
+
+using namespace gen;
+
+template <int Side>
+inline int32_t* PieceSteps(int32_t* out, int type, Bitboard pieces, Bitboard empty) {
+  for (; pieces; pieces = PopLowest(pieces)) {
+    const int from = LowestSquare(pieces);
+    Bitboard attacks;
+    switch (type) {
+      case Knight: attacks = KnightAttacks[from]; break;
+      case Bishop: attacks = BishopAttacksOf(from); break;
+      case Rook: attacks = RookAttacksOf(from); break;
+      case Queen: attacks = QueenAttacksOf(from); break;
+      default: attacks = KingAttacks[from]; break;
+    }
+    for (Bitboard b = attacks & empty; b; b = PopLowest(b))
+      *out++ = MakeMoveWord(from, LowestSquare(b), type);
+  }
+  return out;
+}
+
+// Knight, rook, bishop: the under-promotions in the generator's order.
+inline int32_t* UnderPromotions(int32_t* out, Move word) {
+  *out++ = word | Move(Knight) << 24;
+  *out++ = word | Move(Rook) << 24;
+  *out++ = word | Move(Bishop) << 24;
+  return out;
+}
+
+template <int Side>
+inline int32_t* CaptureUnderPromotions(int32_t* out, Bitboard destinations, int step) {
+  constexpr int Enemy = 1 - Side;
+  for (Bitboard b = destinations; b; b = PopLowest(b)) {
+    const int to = LowestSquare(b);
+    out = UnderPromotions(
+        out, MakeMoveWord(to - step, to, Pawn, TypeOn(Enemy, to)) | MoveCapture | MovePromotion);
+  }
+  return out;
+}
+
+template <int Side>
+void GenerateQuietsT(int ply) {
+  constexpr int Enemy = 1 - Side;
+  const PlyState& state = PlyStates[ply];
+  const Bitboard* men = Board.Men[Side];
+  const Bitboard empty = ~AllPieces;
+  int32_t* const row = QuietList[ply];
+  int32_t* out = row + 1;
+
+  out = PieceSteps<Side>(out, Knight, men[Knight], empty);
+  out = PieceSteps<Side>(out, Bishop, men[Bishop], empty);
+  out = PieceSteps<Side>(out, Rook, men[Rook], empty);
+  out = PieceSteps<Side>(out, Queen, men[Queen], empty);
+  out = PieceSteps<Side>(out, King, SquareMask[KingSquare(state, Side)], empty);
+
+  const Bitboard singles = Forward<Side>(men[Pawn]) & empty;
+  for (Bitboard b = singles; b; b = PopLowest(b)) {
+    const int to = LowestSquare(b);
+    const Move word = MakeMoveWord(to - StepForward<Side>, to, Pawn);
+    if (LastRank<Side> & SquareMask[to])
+      out = UnderPromotions(out, word | MovePromotion);
+    else
+      *out++ = word;
+  }
+  for (Bitboard b = Forward<Side>(singles & ThirdRank<Side>) & empty; b; b = PopLowest(b)) {
+    const int to = LowestSquare(b);
+    *out++ = MakeMoveWord(to - 2 * StepForward<Side>, to, Pawn);
+  }
+
+  const Bitboard lastRankTargets = Board.Men[Enemy][0] & LastRank<Side>;
+  out = CaptureUnderPromotions<Side>(out, CapturesTowardsA<Side>(men[Pawn]) & lastRankTargets,
+                                     StepTowardsA<Side>);
+  out = CaptureUnderPromotions<Side>(out, CapturesTowardsH<Side>(men[Pawn]) & lastRankTargets,
+                                     StepTowardsH<Side>);
+
+  // Castling: the squares between empty, the king and the square it passes not attacked;
+  // the destination is left to MakeMove's legality test.
+  if constexpr (Side == White) {
+    if (state.Castling & 3) {
+      if ((state.Castling & 1) && !(AllPieces & CastleEmptyWK) && !AttackedByBlack(4) &&
+          (WhiteRooks & SquareMask[7]) && !AttackedByBlack(5))
+        *out++ = CastleMoveWK;
+      if ((state.Castling & 2) && !(AllPieces & CastleEmptyWQ) && !AttackedByBlack(4) &&
+          (WhiteRooks & SquareMask[0]) && !AttackedByBlack(3))
+        *out++ = CastleMoveWQ;
+    }
+  } else {
+    if (state.Castling & 12) {
+      if ((state.Castling & 4) && !(AllPieces & CastleEmptyBK) && !AttackedByWhite(60) &&
+          (BlackRooks & SquareMask[63]) && !AttackedByWhite(61))
+        *out++ = CastleMoveBK;
+      if ((state.Castling & 8) && !(AllPieces & CastleEmptyBQ) && !AttackedByWhite(60) &&
+          (BlackRooks & SquareMask[56]) && !AttackedByWhite(59))
+        *out++ = CastleMoveBQ;
+    }
+  }
+
+  row[0] = static_cast<int32_t>(out - row - 1);
+  assert(row[0] <= MaxMovesInRow);
+}
+
+}  // namespace
+
+void GenerateQuiets(int side, int ply) {
+  side == White ? GenerateQuietsT<White>(ply) : GenerateQuietsT<Black>(ply);
+}
+
+}  // namespace velmo

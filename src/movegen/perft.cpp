@@ -1,0 +1,62 @@
+// Perft over the capture and quiet generators; MakeMove rejects the illegal moves.
+#include "movegen/perft.h"
+
+#include <cstdio>
+
+#include "core/bitboards.h"
+#include "core/make.h"
+#include "movegen/captures.h"
+#include "movegen/genmoves.h"
+
+namespace velmo {
+
+uint64_t PerftNodes;
+
+namespace {
+
+inline void PerftRow(int side, int depth, int ply, const int32_t* row) {
+  const int count = row[0];
+  for (int i = 1; i <= count; i++) {
+    const Move move = row[i];
+    if (MakeMove(side, move, ply)) {
+      if (depth == 1)
+        PerftNodes++;
+      else
+        Perft(1 - side, depth - 1, ply + 1);
+    }
+    UnmakeMove(side, move);
+  }
+}
+
+}  // namespace
+
+void Perft(int side, int depth, int ply) {
+  GenerateCaptures(side, ply);
+  PerftRow(side, depth, ply, CaptureList[ply]);
+  GenerateQuiets(side, ply);
+  PerftRow(side, depth, ply, QuietList[ply]);
+}
+
+void FormatPerftLine(char* out, int size, int depth, uint64_t nodes, double elapsedDays) {
+  const long long centiseconds = static_cast<long long>(elapsedDays * 8640000);
+  const double seconds = centiseconds / 100.0;
+  double knps = 0;
+  if (seconds != 0) {
+    const long long milliseconds = static_cast<long long>(elapsedDays * 86400000);
+    knps = static_cast<double>(nodes) / static_cast<double>(milliseconds);
+  }
+  std::snprintf(out, size, "Depth-%d  %llu nodes%9.2f seconds %9.1f knps", depth,
+                static_cast<unsigned long long>(nodes), seconds, knps);
+}
+
+void RunPerft(int side, int depth) {
+  PerftNodes = 0;
+  const double t0 = ClockDays();
+  Perft(side, depth, 1);
+  const double t1 = ClockDays();
+  char line[128];
+  FormatPerftLine(line, sizeof line, depth, PerftNodes, t1 - t0);
+  WriteLine(line);
+}
+
+}  // namespace velmo
