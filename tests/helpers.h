@@ -1,0 +1,60 @@
+// Small helpers shared by the unit tests: boards from square lists, setting up positions,
+// and the legal moves of the game position.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/bitboards.h"
+#include "core/fen.h"
+#include "core/make.h"
+#include "movegen/captures.h"
+#include "movegen/genmoves.h"
+
+namespace velmo::test {
+
+// The board of a list of square names: "a1 b2 h8".
+inline Bitboard Squares(const std::string& names) {
+  Bitboard b = 0;
+  for (size_t i = 0; i + 1 < names.size(); i++) {
+    const int s = SquareFromName(names.substr(i, 2));
+    if (s != NoSquare) b |= Bitboard(1) << s, i++;
+  }
+  return b;
+}
+
+inline int Sq(const char* name) { return SquareFromName(name); }
+
+// Sets up a position that must be accepted.
+inline void Place(const std::string& fen) {
+  if (!SetupFromFen(fen)) ADD_FAILURE() << "position refused: " << fen;
+}
+
+// Moves as text: from, to and a promotion letter.
+inline std::string MoveText(Move m) {
+  std::string text = std::string(SquareName[MoveFrom(m)]) + SquareName[MoveTo(m)];
+  if (m & MovePromotion) text += " nbrq"[PromotionType(m) - 1];
+  return text;
+}
+
+inline std::vector<Move> Row(const int32_t* row) { return {row + 1, row + 1 + row[0]}; }
+
+// The legal moves of the position at ply for side, from both generators, as sorted texts.
+inline std::vector<std::string> LegalMoveTexts(int side, int ply) {
+  std::vector<std::string> texts;
+  GenerateCaptures(side, ply);
+  std::vector<Move> moves = Row(CaptureList[ply]);
+  GenerateQuiets(side, ply);
+  for (Move m : Row(QuietList[ply])) moves.push_back(m);
+  for (Move m : moves) {
+    if (MakeMove(side, m, ply)) texts.push_back(MoveText(m));
+    UnmakeMove(side, m);
+  }
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+}  // namespace velmo::test
