@@ -1,0 +1,100 @@
+// Scripted sessions with the built program. Each file in cli/ is a transcript: "> " lines are
+// sent to standard input in order, "< " lines are the exact output lines expected, "~ " lines
+// an output line matching a regular expression; "#" lines are comments. The program runs in a
+// fresh folder and must end by itself (end of input counts as "quit").
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Transcript {
+  std::string name;
+  std::string input;
+  std::vector<std::pair<char, std::string>> expected;  // kind '<' or '~', text
+  friend void PrintTo(const Transcript& t, std::ostream* os) { *os << t.name; }
+};
+
+std::vector<Transcript> ReadTranscripts() {
+  std::vector<Transcript> all;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(VELMO_TEST_DATA "/cli"))
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    Transcript t;
+    t.name = file.stem().string();
+    for (char& c : t.name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("> ", 0) == 0 || line == ">")
+        t.input += (line.size() > 2 ? line.substr(2) : "") + "\n";
+      else if (line.rfind("< ", 0) == 0 || line.rfind("~ ", 0) == 0 || line == "<")
+        t.expected.emplace_back(line[0], line.size() > 2 ? line.substr(2) : "");
+    }
+    all.push_back(t);
+  }
+  return all;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Session : public testing::TestWithParam<Transcript> {};
+
+TEST_P(Session, Output) {
+  const Transcript& t = GetParam();
+  const fs::path dir = fs::temp_directory_path() / ("velmo-cli-" + t.name + "-" +
+                                                     std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::ofstream(dir / "input") << t.input;
+  }
+  const std::string command = "cd '" + dir.string() + "' && timeout 60 '" VELMO_BINARY
+                              "' < input > output 2> errors";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the program did not end cleanly (124: it hung)";
+
+  std::vector<std::string> lines;
+  std::stringstream out(ReadFile(dir / "output"));
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  EXPECT_EQ(ReadFile(dir / "errors"), "");
+  for (size_t i = 0; i < std::max(lines.size(), t.expected.size()); i++) {
+    if (i >= lines.size()) {
+      ADD_FAILURE() << "missing output line " << i + 1 << ": " << t.expected[i].second;
+      continue;
+    }
+    if (i >= t.expected.size()) {
+      ADD_FAILURE() << "unexpected output line " << i + 1 << ": " << lines[i];
+      continue;
+    }
+    const auto& [kind, text] = t.expected[i];
+    if (kind == '<')
+      EXPECT_EQ(lines[i], text) << "output line " << i + 1;
+    else
+      EXPECT_TRUE(std::regex_match(lines[i], std::regex(text)))
+          << "output line " << i + 1 << ": " << lines[i] << " does not match " << text;
+  }
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transcripts, Session, testing::ValuesIn(ReadTranscripts()),
+                         [](const testing::TestParamInfo<Transcript>& param) {
+                           return param.param.name;
+                         });
+
+}  // namespace
