@@ -25,7 +25,8 @@ int main() {
   };
   const Case cases[] = {
       {"start position", StartFen, 6, 119060324},
-      {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 5, 193690690},
+      {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 5,
+       193690690},
   };
   uint64_t totalNodes = 0;
   double totalSeconds = 0;

@@ -56,15 +56,13 @@ class Session : public testing::TestWithParam<Transcript> {};
 
 TEST_P(Session, Output) {
   const Transcript& t = GetParam();
-  const fs::path dir = fs::temp_directory_path() / ("velmo-cli-" + t.name + "-" +
-                                                     std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("velmo-cli-" + t.name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  {
-    std::ofstream(dir / "input") << t.input;
-  }
-  const std::string command = "cd '" + dir.string() + "' && timeout 60 '" VELMO_BINARY
-                              "' < input > output 2> errors";
+  { std::ofstream(dir / "input") << t.input; }
+  const std::string command =
+      "cd '" + dir.string() + "' && timeout 60 '" VELMO_BINARY "' < input > output 2> errors";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the program did not end cleanly (124: it hung)";

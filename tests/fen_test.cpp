@@ -42,11 +42,11 @@ TEST(Fen, FieldsAndQuirks) {
       {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", 0, 15, 44, 0, 31, 31},
       {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", 0, 1, 0, 600, 5, 0},
       {"8/8/8/8/8/8/8/K6k b - -", 1, 0, 0, 0, 0, 0},
-      {"8/8/8/8/8/8/8/K6kb", 1, 0, 0, 0, 0, 0},  // side letter glued to the placement
+      {"8/8/8/8/8/8/8/K6kb", 1, 0, 0, 0, 0, 0},           // side letter glued to the placement
       {"k7/8/8/8/8/8/8/K6b b - -", 1, 0, 0, -400, 0, 3},  // bishop on h1, then the side
       {"4k3/8/8/8/8/8/8/4K3 w - - 45 80", 0, 0, 0, 0, 0, 0},
-      {"4k3/8/8/8/8/8/8/4K3", 0, 0, 0, 0, 0, 0},  // no side: white, nothing else read
-      {"4k3/8/8/8/8/8/8/4K3 b KQkq", 1, 0, 0, 0, 0, 0},  // rights without rooks are dropped
+      {"4k3/8/8/8/8/8/8/4K3", 0, 0, 0, 0, 0, 0},            // no side: white, nothing else read
+      {"4k3/8/8/8/8/8/8/4K3 b KQkq", 1, 0, 0, 0, 0, 0},     // rights without rooks are dropped
       {"4 k 3/8/8/8/8/8/8/4 K 3 w - -", 0, 0, 0, 0, 0, 0},  // spaces inside the placement
       {"r3k2r/8/8/8/8/8/8/R3K2R w Kq -", 0, 9, 0, 0, 10, 10},
       {"4k3/8/8/8/8/8/8/4K3 w - e", 0, 0, 0, 0, 0, 0},  // a file letter without a rank
@@ -73,11 +73,11 @@ TEST(Fen, ImpossibleEnPassantSquaresAreDropped) {
     int ep;
   };
   const Case cases[] = {
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", 43},    // just passed by the d-pawn
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - d3", 0},     // wrong rank for white to move
-      {"4k3/8/8/4P3/8/8/8/4K3 w - d6", 0},      // no black pawn in front of it
-      {"4k3/3n4/8/3pP3/8/8/8/4K3 w - d6", 0},   // the pawn's start square is occupied
-      {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3", 19},    // black to move, white pawn passed d3
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", 43},   // just passed by the d-pawn
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d3", 0},    // wrong rank for white to move
+      {"4k3/8/8/4P3/8/8/8/4K3 w - d6", 0},     // no black pawn in front of it
+      {"4k3/3n4/8/3pP3/8/8/8/4K3 w - d6", 0},  // the pawn's start square is occupied
+      {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3", 19},   // black to move, white pawn passed d3
       {"4k3/8/8/8/3Pp3/8/8/4K3 w - d3", 0},
   };
   for (const Case& c : cases) {
@@ -142,9 +142,9 @@ TEST(Fen, MaterialFunctions) {
   };
   const Case cases[] = {
       {"8/8/8/8/8/8/8/K6k b - -", true},
-      {"4k3/8/8/8/8/3n4/8/2B1K3 w - -", true},   // bishop against knight
-      {"4k3/8/8/8/8/8/8/1NN1K3 w - -", false},   // two knights: six units
-      {"4k3/8/8/8/8/8/P7/4K3 w - -", false},     // a pawn
+      {"4k3/8/8/8/8/3n4/8/2B1K3 w - -", true},  // bishop against knight
+      {"4k3/8/8/8/8/8/8/1NN1K3 w - -", false},  // two knights: six units
+      {"4k3/8/8/8/8/8/P7/4K3 w - -", false},    // a pawn
       {"4k3/8/8/8/8/8/8/3RK3 w - -", false},
   };
   for (const Case& c : cases) {

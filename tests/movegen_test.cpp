@@ -37,7 +37,8 @@ TEST(Captures, PromotionsInOrder) {
   const auto row = Row(CaptureList[1]);
   ASSERT_EQ(Texts(CaptureList[1]), (Texts_{"b7b8q", "b7a8q", "b7c8q"}));
   EXPECT_EQ(row[0], MakeMoveWord(Sq("b7"), Sq("b8"), Pawn, 0, Queen) | MovePromotion);
-  EXPECT_EQ(row[1], MakeMoveWord(Sq("b7"), Sq("a8"), Pawn, Rook, Queen) | MoveCapture | MovePromotion);
+  EXPECT_EQ(row[1],
+            MakeMoveWord(Sq("b7"), Sq("a8"), Pawn, Rook, Queen) | MoveCapture | MovePromotion);
   EXPECT_EQ(CapturedType(row[2]), Knight);
 }
 
@@ -64,10 +65,9 @@ TEST(Captures, PieceOrderAndLowestSquareFirst) {
 TEST(Quiets, StartPositionOrder) {
   Place(StartFen);
   GenerateQuiets(White, 1);
-  EXPECT_EQ(Texts(QuietList[1]),
-            (Texts_{"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "b2b3", "c2c3", "d2d3", "e2e3",
-                    "f2f3", "g2g3", "h2h3", "a2a4", "b2b4", "c2c4", "d2d4", "e2e4", "f2f4",
-                    "g2g4", "h2h4"}));
+  EXPECT_EQ(Texts(QuietList[1]), (Texts_{"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "b2b3", "c2c3",
+                                         "d2d3", "e2e3", "f2f3", "g2g3", "h2h3", "a2a4", "b2b4",
+                                         "c2c4", "d2d4", "e2e4", "f2f4", "g2g4", "h2h4"}));
 }
 
 TEST(Quiets, UnderPromotions) {
@@ -93,8 +93,8 @@ TEST(Quiets, Castling) {
   };
   const Case cases[] = {
       {"4k3/8/8/8/8/8/8/4K2R w K -", true, true},
-      {"4k3/8/8/8/8/7b/8/4K2R w K -", false, false},  // f1 attacked
-      {"4k3/8/8/8/8/8/7b/4K2R w K -", true, false},   // only g1 attacked: made, then refused
+      {"4k3/8/8/8/8/7b/8/4K2R w K -", false, false},   // f1 attacked
+      {"4k3/8/8/8/8/8/7b/4K2R w K -", true, false},    // only g1 attacked: made, then refused
       {"4k3/8/8/8/1b6/8/8/4K2R w K -", false, false},  // the king in check
       {"4k3/8/8/8/8/8/8/4K2R w - -", false, false},
       {"4k3/8/8/8/8/8/8/4KN1R w K -", false, false},
@@ -228,8 +228,8 @@ TEST(Evasions, AgreeWithTheFullGenerators) {
 TEST(ShieldsKing, PinsAndDiscoveries) {
   Place("4k3/4r3/8/8/1b6/8/3NB3/4K3 w - -");
   const int king = Sq("e1");
-  EXPECT_TRUE(ShieldsKing(White, king, Sq("e2")));   // pinned on the file
-  EXPECT_TRUE(ShieldsKing(White, king, Sq("d2")));   // pinned on the diagonal
+  EXPECT_TRUE(ShieldsKing(White, king, Sq("e2")));  // pinned on the file
+  EXPECT_TRUE(ShieldsKing(White, king, Sq("d2")));  // pinned on the diagonal
   Place("4k3/4r3/8/8/8/8/4B3/4KN2 w - -");
   EXPECT_FALSE(ShieldsKing(White, Sq("e1"), Sq("f1")));  // no slider behind it
   EXPECT_FALSE(ShieldsKing(White, Sq("e1"), Sq("g4")));  // not on a line with the king

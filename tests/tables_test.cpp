@@ -2,8 +2,8 @@
 // lines, distances, masks and the endgame-table index tables.
 #include <gtest/gtest.h>
 
-#include "core/init.h"
 #include "core/attacks.h"
+#include "core/init.h"
 #include "helpers.h"
 
 namespace velmo {
@@ -141,14 +141,14 @@ TEST(Tables, FixedAndPawnMasks) {
   EXPECT_EQ(RookTrapWhite[1], Squares("a1 a2 b2"));
   EXPECT_EQ(RookTrapBlack[4], Squares("f7 g7 h7 f8 g8 h8"));
   EXPECT_EQ(RookTrapWhite[7], 0u);
-  EXPECT_EQ(PassedMaskWhite[Sq("e2")],
-            Squares("e3 e4 e5 e6 e7 e8 d4 d5 d6 d7 d8 f4 f5 f6 f7 f8"));
+  EXPECT_EQ(PassedMaskWhite[Sq("e2")], Squares("e3 e4 e5 e6 e7 e8 d4 d5 d6 d7 d8 f4 f5 f6 f7 f8"));
   EXPECT_EQ(PassedMaskWhite[Sq("e4")], Squares("e5 e6 e7 e8 d6 d7 d8 f6 f7 f8"));
   EXPECT_EQ(PassedMaskBlack[Sq("a5")], Squares("a4 a3 a2 a1 b3 b2 b1"));
   for (int s = 56; s < 64; s++) EXPECT_EQ(PassedMaskWhite[s], 0u);
   EXPECT_EQ(AdjacentBelow[Sq("a8")], FileMask[1]);
   EXPECT_EQ(AdjacentAbove[Sq("h1")], FileMask[6]);
-  EXPECT_EQ(AdjacentAbove[Sq("d3")], (FileMask[2] | FileMask[4]) & ~(RankMask[0] | RankMask[1] | RankMask[2]));
+  EXPECT_EQ(AdjacentAbove[Sq("d3")],
+            (FileMask[2] | FileMask[4]) & ~(RankMask[0] | RankMask[1] | RankMask[2]));
   EXPECT_EQ(FileBelow[Sq("c3")], Squares("c1 c2"));
   EXPECT_EQ(CastleRightsMask[Sq("a1")], 253);
   EXPECT_EQ(CastleRightsMask[Sq("e8")], 243);

@@ -77,10 +77,14 @@ bool ReadFen(std::string_view s) {
   if (sideFound) {
     for (size_t k = i + 1; k < s.size(); k++) {
       const char c = s[k];
-      if (c == 'K') state.Castling |= 1;
-      else if (c == 'Q') state.Castling |= 2;
-      else if (c == 'k') state.Castling |= 4;
-      else if (c == 'q') state.Castling |= 8;
+      if (c == 'K')
+        state.Castling |= 1;
+      else if (c == 'Q')
+        state.Castling |= 2;
+      else if (c == 'k')
+        state.Castling |= 4;
+      else if (c == 'q')
+        state.Castling |= 8;
       else if (c >= 'a' && c <= 'h') {
         const char name[3] = {c, at(k + 1), '\0'};
         const int square = SquareFromName(name);
@@ -176,8 +180,8 @@ bool SetupFromFen(std::string_view text) {
   KeyHistory[0] = state.Key;
 
   // 10. The side to move's check flag.
-  state.InCheck = SideToMove == Black ? AttackedByWhite(state.BlackKingSq)
-                                      : AttackedByBlack(state.WhiteKingSq);
+  state.InCheck =
+      SideToMove == Black ? AttackedByWhite(state.BlackKingSq) : AttackedByBlack(state.WhiteKingSq);
 
   // 11. A set-up position is never played from the book; tables reload on demand.
   MovesLeft = MovesPerControl;

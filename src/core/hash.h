@@ -16,8 +16,12 @@ extern uint64_t SideKey;
 
 inline uint64_t* const EpKey = ZobristKeys[12];
 
-inline uint64_t PieceKey(int side, int type, int s) { return ZobristKeys[2 * (type - 1) + side][s]; }
-inline uint32_t PawnKeyOf(int side, int s) { return side == 0 ? WhitePawnKeys[s] : BlackPawnKeys[s]; }
+inline uint64_t PieceKey(int side, int type, int s) {
+  return ZobristKeys[2 * (type - 1) + side][s];
+}
+inline uint32_t PawnKeyOf(int side, int s) {
+  return side == 0 ? WhitePawnKeys[s] : BlackPawnKeys[s];
+}
 
 void InitKeys();
 

@@ -16,12 +16,14 @@ Bitboard CastleEmptyWK, CastleEmptyWQ, CastleEmptyBK, CastleEmptyBQ;
 Move CastleMoveWK, CastleMoveWQ, CastleMoveBK, CastleMoveBQ;
 
 // A move from or onto a corner or a king's home square clears the rights it stands for.
-const int32_t CastleRightsMask[64] = {
-    253, 255, 255, 255, 252, 255, 255, 254,  // rank 1: a1 long, e1 both, h1 short
-    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-    247, 255, 255, 255, 243, 255, 255, 251,  // rank 8: a8 long, e8 both, h8 short
+const int32_t CastleRightsMask[64] =
+    {
+        253, 255, 255, 255, 252, 255, 255, 254,  // rank 1: a1 long, e1 both, h1 short
+        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+        255, 255, 255, 247, 255, 255, 255, 243, 255, 255, 251,  // rank 8: a8 long, e8 both, h8
+                                                                // short
 };
 
 MailboxEntry MailboxTable[MailboxHigh - MailboxLow + 1];
@@ -232,7 +234,8 @@ void InitTables() {
     const int m = MailboxIndex[s];
     KingAttacks[s] = KnightAttacks[s] = PawnAttacksWhite[s] = PawnAttacksBlack[s] = 0;
     for (int k = 0; k < 8; k++) {
-      if (Mailbox(m + kingSteps[k]).onBoard) KingAttacks[s] |= Bit(Mailbox(m + kingSteps[k]).square);
+      if (Mailbox(m + kingSteps[k]).onBoard)
+        KingAttacks[s] |= Bit(Mailbox(m + kingSteps[k]).square);
       if (Mailbox(m + knightSteps[k]).onBoard)
         KnightAttacks[s] |= Bit(Mailbox(m + knightSteps[k]).square);
     }
@@ -287,12 +290,12 @@ void InitTables() {
   MaskG6F7H7 = Squares("g6 f7 h7");
   MaskA7H7B8G8 = Squares("a7 h7 b8 g8");
   MaskB1G1A2H2 = Squares("b1 g1 a2 h2");
-  static const char* trapWhite[8] = {"",         "a1 a2 b2",          "a1 b1 a2 b2",
-                                     "a1 b1 c1 a2 b2", "f1 g1 h1 f2 g2 h2", "g1 h1 g2 h2",
-                                     "h1 h2",    ""};
-  static const char* trapBlack[8] = {"",         "a7 b7 a8",          "a7 b7 a8 b8",
-                                     "a7 b7 a8 b8 c8", "f7 g7 h7 f8 g8 h8", "g7 h7 g8 h8",
-                                     "h7 h8",    ""};
+  static const char* trapWhite[8] = {
+      "",      "a1 a2 b2", "a1 b1 a2 b2", "a1 b1 c1 a2 b2", "f1 g1 h1 f2 g2 h2", "g1 h1 g2 h2",
+      "h1 h2", ""};
+  static const char* trapBlack[8] = {
+      "",      "a7 b7 a8", "a7 b7 a8 b8", "a7 b7 a8 b8 c8", "f7 g7 h7 f8 g8 h8", "g7 h7 g8 h8",
+      "h7 h8", ""};
   for (int f = 0; f < 8; f++) {
     RookTrapWhite[f] = Squares(trapWhite[f]);
     RookTrapBlack[f] = Squares(trapBlack[f]);

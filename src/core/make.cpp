@@ -38,7 +38,9 @@ inline void TogglePiece(int type, Bitboard squares) {
 
 // A captured type outside pawn..rook stands for a queen (a promotion type outside
 // knight..queen adds no piece: the generators never make either).
-inline int CapturedBoardType(int captured) { return captured >= Pawn && captured <= Rook ? captured : Queen; }
+inline int CapturedBoardType(int captured) {
+  return captured >= Pawn && captured <= Rook ? captured : Queen;
+}
 
 template <int Side>
 bool MakeMoveT(Move move, int ply) {
@@ -138,8 +140,8 @@ bool MakeMoveT(Move move, int ply) {
     units[Enemy] -= UnitsOf[captured];
   }
 
-  const bool legal = Side == White ? !AttackedByBlack(next.WhiteKingSq)
-                                   : !AttackedByWhite(next.BlackKingSq);
+  const bool legal =
+      Side == White ? !AttackedByBlack(next.WhiteKingSq) : !AttackedByWhite(next.BlackKingSq);
   next.Material = material;
   next.WhiteUnits = units[White];
   next.BlackUnits = units[Black];

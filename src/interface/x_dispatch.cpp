@@ -119,12 +119,18 @@ bool RowApplies(const CommandRow& row, std::string_view word) {
     if (spelling && word == spelling) matched = true;
   if (!matched) return false;
   switch (row.condition) {
-    case When::Always: return true;
-    case When::NotXboard: return !XboardMode;
-    case When::Uci: return UciMode;
-    case When::Xboard: return XboardMode;
-    case When::Edit: return EditMode;
-    case When::MoveLike: return XboardMode && LooksLikeMove(word);
+    case When::Always:
+      return true;
+    case When::NotXboard:
+      return !XboardMode;
+    case When::Uci:
+      return UciMode;
+    case When::Xboard:
+      return XboardMode;
+    case When::Edit:
+      return EditMode;
+    case When::MoveLike:
+      return XboardMode && LooksLikeMove(word);
   }
   return false;
 }

@@ -20,11 +20,21 @@ inline int32_t* PieceCaptures(int32_t* out, int type, Bitboard pieces, Bitboard 
     const int from = LowestSquare(pieces);
     Bitboard attacks;
     switch (type) {
-      case Knight: attacks = KnightAttacks[from]; break;
-      case Bishop: attacks = BishopAttacksOf(from); break;
-      case Rook: attacks = RookAttacksOf(from); break;
-      case Queen: attacks = QueenAttacksOf(from); break;
-      default: attacks = KingAttacks[from]; break;
+      case Knight:
+        attacks = KnightAttacks[from];
+        break;
+      case Bishop:
+        attacks = BishopAttacksOf(from);
+        break;
+      case Rook:
+        attacks = RookAttacksOf(from);
+        break;
+      case Queen:
+        attacks = QueenAttacksOf(from);
+        break;
+      default:
+        attacks = KingAttacks[from];
+        break;
     }
     for (Bitboard b = attacks & targets; b; b = PopLowest(b)) {
       const int to = LowestSquare(b);
@@ -64,15 +74,18 @@ void GenerateCapturesT(int ply) {
   out = PieceCaptures<Side>(out, Queen, men[Queen], targets);
   out = PieceCaptures<Side>(out, King, SquareMask[KingSquare(state, Side)], targets);
 
-  for (Bitboard b = Forward<Side>(men[Pawn] & SeventhRank<Side>) & ~AllPieces; b; b = PopLowest(b)) {
+  for (Bitboard b = Forward<Side>(men[Pawn] & SeventhRank<Side>) & ~AllPieces; b;
+       b = PopLowest(b)) {
     const int to = LowestSquare(b);
     *out++ = MakeMoveWord(to - StepForward<Side>, to, Pawn, 0, Queen) | MovePromotion;
   }
 
   Bitboard pawnTargets = targets;
   if (state.EpSquare != 0) pawnTargets |= SquareMask[state.EpSquare];
-  out = PawnCaptures<Side>(out, CapturesTowardsA<Side>(men[Pawn]) & pawnTargets, StepTowardsA<Side>);
-  out = PawnCaptures<Side>(out, CapturesTowardsH<Side>(men[Pawn]) & pawnTargets, StepTowardsH<Side>);
+  out =
+      PawnCaptures<Side>(out, CapturesTowardsA<Side>(men[Pawn]) & pawnTargets, StepTowardsA<Side>);
+  out =
+      PawnCaptures<Side>(out, CapturesTowardsH<Side>(men[Pawn]) & pawnTargets, StepTowardsH<Side>);
 
   row[0] = static_cast<int32_t>(out - row - 1);
   assert(row[0] <= MaxMovesInRow);

@@ -16,10 +16,18 @@ bool ShieldsKing(int kingSide, int kingSquare, int s) {
   const int enemy = 1 - kingSide;
   Bitboard line, sliders;
   switch (std::abs(d)) {
-    case 1: line = FileAttacksOf(s), sliders = Board.RooksQueens[enemy]; break;
-    case 10: line = RankAttacksOf(s), sliders = Board.RooksQueens[enemy]; break;
-    case 9: line = DiagA8H1AttacksOf(s), sliders = Board.BishopsQueens[enemy]; break;
-    default: line = DiagA1H8AttacksOf(s), sliders = Board.BishopsQueens[enemy]; break;
+    case 1:
+      line = FileAttacksOf(s), sliders = Board.RooksQueens[enemy];
+      break;
+    case 10:
+      line = RankAttacksOf(s), sliders = Board.RooksQueens[enemy];
+      break;
+    case 9:
+      line = DiagA8H1AttacksOf(s), sliders = Board.BishopsQueens[enemy];
+      break;
+    default:
+      line = DiagA1H8AttacksOf(s), sliders = Board.BishopsQueens[enemy];
+      break;
   }
   return (line & Board.Men[kingSide][King]) && (line & sliders);
 }
@@ -80,10 +88,18 @@ int GenerateEvasionsT(int ply) {
         if (ShieldsKing(Side, king, from)) continue;
         Bitboard attacks;
         switch (type) {
-          case Knight: attacks = KnightAttacks[from]; break;
-          case Bishop: attacks = BishopAttacksOf(from); break;
-          case Rook: attacks = RookAttacksOf(from); break;
-          default: attacks = QueenAttacksOf(from); break;
+          case Knight:
+            attacks = KnightAttacks[from];
+            break;
+          case Bishop:
+            attacks = BishopAttacksOf(from);
+            break;
+          case Rook:
+            attacks = RookAttacksOf(from);
+            break;
+          default:
+            attacks = QueenAttacksOf(from);
+            break;
         }
         for (Bitboard b = attacks & targets; b; b = PopLowest(b)) {
           const int to = LowestSquare(b);
@@ -110,9 +126,9 @@ int GenerateEvasionsT(int ply) {
     }
     for (int direction = 0; direction < 2; direction++) {
       const int step = direction == 0 ? StepTowardsA<Side> : StepTowardsH<Side>;
-      const Bitboard destinations = (direction == 0 ? CapturesTowardsA<Side>(men[Pawn])
-                                                    : CapturesTowardsH<Side>(men[Pawn])) &
-                                    pawnTargets;
+      const Bitboard destinations =
+          (direction == 0 ? CapturesTowardsA<Side>(men[Pawn]) : CapturesTowardsH<Side>(men[Pawn])) &
+          pawnTargets;
       for (Bitboard b = destinations; b; b = PopLowest(b)) {
         const int to = LowestSquare(b), from = to - step;
         if (ShieldsKing(Side, king, from)) continue;
