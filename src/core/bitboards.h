@@ -47,6 +47,12 @@ inline Bitboard& RotatedFiles = Board.RotatedFiles;
 inline Bitboard& RotatedA1H8 = Board.RotatedA1H8;
 inline Bitboard& RotatedA8H1 = Board.RotatedA8H1;
 
+// Piece values by signed piece code -6..+6 (king 32700, queen 1200, rook 600, bishop and
+// knight 400, pawn 100, empty 0); the same for both colours.
+constexpr int PieceValueTable[13] = {32700, 1200, 600, 400, 400,  100,  0,
+                                     100,   400,  400, 600, 1200, 32700};
+constexpr int PieceValue(int code) { return PieceValueTable[code + 6]; }
+
 // Side to move of the game position (0 white, 1 black). The search passes the side along.
 extern int SideToMove;
 

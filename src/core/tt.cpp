@@ -1,9 +1,124 @@
-// The transposition table. The table itself arrives with the search; a new game already
-// clears it through here.
+// The transposition table: allocation, clearing, probes and stores. Mate scores are kept
+// relative to the root so that they stay right when the position recurs at another ply.
 #include "core/tt.h"
+
+#include <cstdlib>
+
+#include "core/bitboards.h"
 
 namespace velmo {
 
-void ClearTT() {}
+TTEntry* TTables[2] = {nullptr, nullptr};
+int64_t TTEntries = 0;
+uint64_t TTMask = 0;
+uint8_t SearchAge = 0;
+
+namespace {
+
+// Magnitudes above this are mate scores.
+constexpr int MateThreshold = 32600;
+
+// The index takes the low 32 bits of the key, so larger tables could never be reached.
+constexpr int64_t MaxEntries = int64_t(1) << 32;
+
+constexpr uint64_t DepthMask = 0xff;
+constexpr int ScoreShift = 8;
+constexpr int BoundShift = 24;
+constexpr uint64_t MateThreatBit = uint64_t(1) << 26;
+constexpr int AgeShift = 27;
+constexpr int MoveShift = 32;
+
+inline int EntryDepth(uint64_t data) { return int(data & DepthMask); }
+inline int EntryScore(uint64_t data) { return int16_t(uint16_t(data >> ScoreShift)); }
+inline int EntryBound(uint64_t data) { return int(data >> BoundShift) & 3; }
+inline int EntryAge(uint64_t data) { return int(data >> AgeShift) & (AgeCount - 1); }
+inline Move EntryMove(uint64_t data) { return Move(data >> MoveShift); }
+
+inline TTEntry& Slot(TTEntry* table, uint64_t key) { return table[uint32_t(key) & TTMask]; }
+
+// A mate found ply - 1 plies below the root is stored as seen from the root.
+inline int ScoreToTable(int score, int ply) {
+  if (score > MateThreshold) return score + (ply - 1);
+  if (score < -MateThreshold) return score - (ply - 1);
+  return score;
+}
+inline int ScoreFromTable(int score, int ply) {
+  if (score > MateThreshold) return score - (ply - 1);
+  if (score < -MateThreshold) return score + (ply - 1);
+  return score;
+}
+
+}  // namespace
+
+bool AllocateTT(int64_t entries) {
+  if (entries < 1) entries = 1;
+  if (entries == TTEntries && TTables[White]) return true;
+  if (entries > MaxEntries) return false;
+  const size_t count = size_t(entries) + 1;
+  auto* white = static_cast<TTEntry*>(std::calloc(count, sizeof(TTEntry)));
+  auto* black = white ? static_cast<TTEntry*>(std::calloc(count, sizeof(TTEntry))) : nullptr;
+  if (!black) {
+    std::free(white);
+    return false;
+  }
+  FreeTT();
+  TTables[White] = white;
+  TTables[Black] = black;
+  TTEntries = entries;
+  TTMask = uint64_t(entries - 1);
+  return true;
+}
+
+void FreeTT() {
+  std::free(TTables[White]);
+  std::free(TTables[Black]);
+  TTables[White] = TTables[Black] = nullptr;
+  TTEntries = 0;
+  TTMask = 0;
+}
+
+void ClearTT() {
+  // Only the depth goes: a cleared entry gives no score (every search depth is at least 1)
+  // and yields to any store, but its move still helps the ordering.
+  for (TTEntry* table : TTables) {
+    if (!table) continue;
+    for (int64_t i = 0; i <= TTEntries; i++) table[i].Data &= ~DepthMask;
+  }
+  // The pawn hash is cleared here as well once it exists.
+}
+
+int ProbeTT(int side, int depth, int ply, int beta, bool& mateThreat, bool& nullAllowed) {
+  TTEntry* table = TTables[side];
+  if (!table) return NoTableScore;
+  PlyState& state = PlyStates[ply];
+  const TTEntry& entry = Slot(table, state.Key);
+  if (entry.Key != state.Key) return NoTableScore;
+
+  const uint64_t data = entry.Data;
+  const int entryDepth = EntryDepth(data), bound = EntryBound(data);
+  const int score = ScoreFromTable(EntryScore(data), ply);
+  state.HashMove = int32_t(EntryMove(data));
+  // A search not much shallower already failed low here: a null move is unlikely to help.
+  if (entryDepth >= depth - 4 && bound == UpperBound && score < beta) nullAllowed = false;
+  mateThreat = (data & MateThreatBit) != 0;
+  if (entryDepth < depth) return NoTableScore;
+  state.HashBound = bound;
+  return score;
+}
+
+void StoreTT(int side, int depth, int ply, bool mateThreat, Move move, int score, int bound) {
+  TTEntry* table = TTables[side];
+  if (!table) return;
+  const uint64_t key = PlyStates[ply].Key;
+  TTEntry& entry = Slot(table, key);
+  const int age = SearchAge & (AgeCount - 1);
+  const int stored = depth < 0 ? 0 : depth > 255 ? 255 : depth;
+  if (EntryDepth(entry.Data) > stored && EntryAge(entry.Data) == age) return;
+
+  entry.Key = key;
+  entry.Data = uint64_t(stored) | uint64_t(uint16_t(ScoreToTable(score, ply))) << ScoreShift |
+               uint64_t(bound & 3) << BoundShift | (mateThreat ? MateThreatBit : 0) |
+               uint64_t(age) << AgeShift | uint64_t(move) << MoveShift;
+}
 
 }  // namespace velmo

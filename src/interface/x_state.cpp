@@ -8,6 +8,7 @@
 #include "core/hash.h"
 #include "core/init.h"
 #include "core/params.h"
+#include "core/tt.h"
 #include "interface/x.h"
 
 namespace velmo {
@@ -34,12 +35,16 @@ int MaxDepth = 0;
 bool BookLoaded = false;
 bool UseBook = false;
 
+// Entries per transposition-table array: 32 MB in all.
+constexpr int64_t DefaultHashEntries = 1048576;
+
 void StartUp() {
   InitMasks();
   InitTables();
   InitPawnMasks();
   SeedRandomFromClock();
   InitKeys();
+  AllocateTT(DefaultHashEntries);
   UciMode = false;
   XboardMode = false;
   TimeMode = 3;
@@ -61,9 +66,10 @@ void MainLoop() {
       DispatchCommand(InputLine);
     }
     if (QuitFlag) break;
-    // Choosing and reporting the engine's move arrives with the search.
+    // Choosing and reporting the engine's move arrives with the protocols.
     EngineToMove = false;
   }
+  FreeTT();
 }
 
 }  // namespace velmo

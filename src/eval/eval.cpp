@@ -1,0 +1,173 @@
+// The evaluation driver: material, the win-ability scaling, the pawnless endgames, the lazy
+// exit, opposite-coloured bishops and the side-to-move bonus, around the pawn, king and
+// piece terms.
+#include "eval/eval.h"
+
+#include <cstdlib>
+
+#include "core/bitboards.h"
+#include "core/init.h"
+#include "egtb/egtb.h"
+#include "eval/pawnev.h"
+#include "eval/safety.h"
+
+namespace velmo {
+
+int EvalScore;
+int EvalWhiteKingSq, EvalBlackKingSq;
+Bitboard AllPawns;
+bool WhiteCanWin, BlackCanWin;
+bool EndgamePhase;
+uint8_t WhitePassedFiles, BlackPassedFiles;
+int CentreType;
+Bitboard WhiteKingZone, BlackKingZone;
+int WhiteAttackers, WhiteAttackWeight;
+int BlackAttackers, BlackAttackWeight;
+
+namespace {
+
+// Below this many piece units on either side the win-ability rules are consulted.
+constexpr int ThinMaterialUnits = 13;
+
+// The piece terms rarely move the score by more than this, so a partial score this far
+// outside the window cannot come back into it.
+constexpr int LazyMargin = 200;
+
+constexpr int MiddlegameTempo = 20;
+constexpr int EndgameTempo = 10;
+
+}  // namespace
+
+// No endgame is recognised as unwinnable yet.
+void SetWinFlags(int, int) {}
+
+void ScaleUnwinnable() {
+  if (EvalScore > 0 && !WhiteCanWin)
+    EvalScore /= 5;
+  else if (EvalScore < 0 && !BlackCanWin)
+    EvalScore /= 5;
+}
+
+void EvaluatePawnless(int side, int ply) {
+  const PlyState& state = PlyStates[ply];
+  // A bare king against a side that can still win: the winner's edge counts double.
+  if (state.WhiteUnits == 0 && BlackCanWin) EvalScore = -2 * std::abs(EvalScore);
+  if (state.BlackUnits == 0 && WhiteCanWin) EvalScore = 2 * std::abs(EvalScore);
+
+  if (EgtbAvailable) {
+    const int result = ProbeEndgameTables(side, ply);
+    if (result != NoTableResult) {
+      EvalScore = result;
+      return;
+    }
+  }
+
+  const int distance = Distance[EvalWhiteKingSq][EvalBlackKingSq];
+  if ((WhiteRooksQueens | BlackRooksQueens) == 0) {
+    // King, bishop and knight mate only in a corner of the bishop's colour: drive the bare
+    // king there and bring the own king close.
+    if (state.WhiteUnits == 6 && state.BlackUnits == 0 && WhiteKnights && WhiteBishops) {
+      const int32_t* corner = (WhiteBishops & LightSquares) ? LightCornerTable : DarkCornerTable;
+      EvalScore += 2 * corner[EvalBlackKingSq] - 10 * distance;
+      return;
+    }
+    if (state.WhiteUnits == 0 && state.BlackUnits == 6 && BlackKnights && BlackBishops) {
+      const int32_t* corner = (BlackBishops & LightSquares) ? LightCornerTable : DarkCornerTable;
+      EvalScore -= 2 * corner[EvalWhiteKingSq];
+      EvalScore += 10 * distance;
+      return;
+    }
+  }
+
+  // Anything else: push the losing king off the centre and the kings together, without ever
+  // letting the mop-up turn the sign of the score.
+  if (EvalScore > 0) {
+    EvalScore -= CentreTable[EvalBlackKingSq] / 2 + 3 * distance;
+    if (EvalScore < 0) EvalScore = 1;
+  } else if (EvalScore < 0) {
+    EvalScore += CentreTable[EvalWhiteKingSq] / 2 + 3 * distance;
+    if (EvalScore > 0) EvalScore = -1;
+  }
+}
+
+// The piece terms; none is scored yet.
+void EvaluateTrappedBishops() {}
+void EvaluateBlockedCentrePawns() {}
+void EvaluateWhiteKnights() {}
+void EvaluateBlackKnights() {}
+void EvaluateWhiteBishops() {}
+void EvaluateBlackBishops() {}
+void EvaluateBishopPairAndLoneBishops(int) {}
+void EvaluateWhiteRooks() {}
+void EvaluateBlackRooks() {}
+void EvaluateWhiteQueens(int) {}
+void EvaluateBlackQueens(int) {}
+void EvaluateKingAttack() {}
+
+void HalveOppositeBishops(int ply) {
+  const PlyState& state = PlyStates[ply];
+  // Three units and a bishop: the bishop is the side's only piece.
+  if (state.WhiteUnits != 3 || state.BlackUnits != 3 || !WhiteBishops || !BlackBishops) return;
+  const bool opposite = (WhiteBishops & LightSquares) ? (BlackBishops & DarkSquares) != 0
+                                                      : (BlackBishops & LightSquares) != 0;
+  if (!opposite) return;
+  const int whitePawns = PopCount(WhitePawns);
+  const int blackPawns = PopCount(BlackPawns);
+  if (std::abs(whitePawns - blackPawns) < 2 || (whitePawns < 3 && blackPawns < 3)) EvalScore /= 2;
+}
+
+int Evaluate(int side, int ply, int alpha, int beta) {
+  const PlyState& state = PlyStates[ply];
+  WhiteCanWin = BlackCanWin = true;
+  EvalWhiteKingSq = state.WhiteKingSq;
+  EvalBlackKingSq = state.BlackKingSq;
+  AllPawns = WhitePawns | BlackPawns;
+  EvalScore = state.Material;
+
+  // Scaled while EvalScore is still the bare material, so it is the material edge of a side
+  // that cannot win that shrinks.
+  if (state.WhiteUnits < ThinMaterialUnits || state.BlackUnits < ThinMaterialUnits) {
+    SetWinFlags(side, ply);
+    ScaleUnwinnable();
+  }
+
+  // Without pawns only the mop-up counts: no square tables, mobility or tempo.
+  if (AllPawns == 0) {
+    EvaluatePawnless(side, ply);
+    return side == White ? EvalScore : -EvalScore;
+  }
+
+  const PawnScores pawns = EvaluatePawns(ply);
+  EvaluateKingSafety(ply);  // decides the phase the pawn score is taken in
+  EvalScore += EndgamePhase ? pawns.Endgame : pawns.Middlegame;
+  if (WhitePassedFiles | BlackPassedFiles) EvaluatePassedPawns(side, ply);
+
+  // In a pure pawn ending every pawn and king term weighs double.
+  if (state.WhiteUnits == 0 && state.BlackUnits == 0) EvalScore *= 2;
+
+  EvaluateTrappedBishops();
+
+  // Lazy exit: the piece terms cannot bring a score this far outside the window back.
+  const int partial = side == White ? EvalScore : -EvalScore;
+  if (partial + LazyMargin < alpha || partial - LazyMargin > beta) return partial;
+
+  EvaluateBlockedCentrePawns();
+  WhiteAttackers = WhiteAttackWeight = BlackAttackers = BlackAttackWeight = 0;
+  EvaluateWhiteKnights();
+  EvaluateBlackKnights();
+  EvaluateWhiteBishops();
+  EvaluateBlackBishops();
+  EvaluateBishopPairAndLoneBishops(ply);
+  EvaluateWhiteRooks();
+  EvaluateBlackRooks();
+  EvaluateWhiteQueens(ply);
+  EvaluateBlackQueens(ply);
+  if (!EndgamePhase) EvaluateKingAttack();
+
+  HalveOppositeBishops(ply);
+
+  const int tempo = EndgamePhase ? EndgameTempo : MiddlegameTempo;
+  return side == White ? EvalScore + tempo : -(EvalScore - tempo);
+}
+
+}  // namespace velmo

@@ -1,0 +1,203 @@
+// Quiescence: stand pat, good captures, evasions in check, and quiet checks at the first
+// quiescence ply.
+#include "search/fors.h"
+
+#include "core/attacks.h"
+#include "core/make.h"
+#include "eval/eval.h"
+#include "movegen/captures.h"
+#include "movegen/escape.h"
+#include "search/history.h"
+#include "search/next.h"
+#include "search/search.h"
+#include "search/see.h"
+
+namespace velmo {
+
+namespace {
+
+// Appends move unless it must survive the exchange on its square and does not.
+inline int32_t* Keep(int32_t* out, int side, Move move, bool discovering) {
+  *out = move;
+  if (discovering || StaticExchange(side, move) >= 0) out++;
+  return out;
+}
+
+inline Move QuietWord(int from, int to, int type, int enemy) {
+  const int captured = TypeOn(enemy, to);
+  Move m = MakeMoveWord(from, to, type, captured);
+  if (captured) m |= MoveCapture;
+  return m;
+}
+
+}  // namespace
+
+void GenerateQuietChecks(int side, int ply, int start) {
+  const int enemy = 1 - side;
+  const int king = KingSquare(PlyStates[ply], enemy);
+  const Bitboard empty = ~AllPieces;
+  const Bitboard notOwn = ~Board.Men[side][0];
+  const Bitboard* men = Board.Men[side];
+  int32_t* const row = CaptureList[ply];
+  int32_t* out = row + start + 1;
+
+  const Bitboard knightChecks = KnightAttacks[king] & empty;
+  const Bitboard bishopChecks = BishopAttacksOf(king) & empty;
+  const Bitboard rookChecks = RookAttacksOf(king) & empty;
+
+  for (int type = Knight; type <= Rook; type++) {
+    for (Bitboard pieces = men[type]; pieces; pieces = PopLowest(pieces)) {
+      const int from = LowestSquare(pieces);
+      const bool discovering = ShieldsKing(enemy, king, from);
+      Bitboard attacks, checks;
+      switch (type) {
+        case Knight:
+          attacks = KnightAttacks[from], checks = knightChecks;
+          break;
+        case Bishop:
+          attacks = BishopAttacksOf(from), checks = bishopChecks;
+          break;
+        default:
+          attacks = RookAttacksOf(from), checks = rookChecks;
+          break;
+      }
+      for (Bitboard b = attacks & (discovering ? notOwn : checks); b; b = PopLowest(b))
+        out = Keep(out, side, QuietWord(from, LowestSquare(b), type, enemy), discovering);
+    }
+  }
+  for (Bitboard pieces = men[Queen]; pieces; pieces = PopLowest(pieces)) {
+    const int from = LowestSquare(pieces);
+    for (Bitboard b = QueenAttacksOf(from) & (bishopChecks | rookChecks); b; b = PopLowest(b))
+      out = Keep(out, side, MakeMoveWord(from, LowestSquare(b), Queen), false);
+  }
+
+  const Bitboard pawnChecks =
+      (side == White ? PawnAttacksBlack[king] : PawnAttacksWhite[king]) & empty;
+  const int forward = side == White ? 8 : -8;
+  const int startRank = side == White ? 2 : 7;
+  for (Bitboard pawns = men[Pawn]; pawns; pawns = PopLowest(pawns)) {
+    const int from = LowestSquare(pawns);
+    const int single = from + forward;
+    if (single < 0 || single > 63) continue;
+    const bool discovering = ShieldsKing(enemy, king, from);
+    if (pawnChecks & SquareMask[single])
+      out = Keep(out, side, MakeMoveWord(from, single, Pawn), discovering);
+    if (RankNumber[from] == startRank && (empty & SquareMask[single]) &&
+        (pawnChecks & SquareMask[single + forward]))
+      out = Keep(out, side, MakeMoveWord(from, single + forward, Pawn), discovering);
+  }
+  row[0] = static_cast<int32_t>(out - row - 1);
+}
+
+int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
+  PlyState& state = PlyStates[ply];
+
+  // 1-5. Count the node; past the stack only the evaluation; draws; the mate-distance cut.
+  NodeCount++;
+  NodeCountdown--;
+  if (ply > MaxPly - 1) return Evaluate(side, ply, alpha, beta);
+  if (HalfMoveClock[ply] >= 100) return 0;
+  RecordKey(HistoryBase + ply - 1, state.Key);
+  if (IsRepetition(ply)) return 0;
+  if (Infinity - ply < alpha) return alpha;
+
+  // 6.
+  PvLast[ply] = ply - 1;
+  const int opponentKing = KingSquare(state, 1 - side);
+  state.BestMove = 0;
+  int32_t* const row = CaptureList[ply];
+  int32_t* const scores = ScoreList[ply];
+  const bool inCheck = state.InCheck;
+
+  if (inCheck) {
+    // 7. Every evasion, captures by their exchange, the rest by history.
+    GenerateEvasions(side, ply);
+    if (row[0] == 0) return ply - MateScore;
+    if (row[0] == 1) checkPly += 2;
+    state.GoodCaptures = state.CapturesLeft = row[0];
+    for (int i = 1; i <= row[0]; i++) {
+      const Move m = row[i];
+      if (m & MoveCapture) {
+        const int s = StaticExchange(side, m);
+        scores[i] = s >= 0 ? s + 100000 : s - 100000;
+      } else {
+        scores[i] = HistoryTable[side][m & FromToMask];
+      }
+    }
+  } else {
+    // 8. Stand pat, then the captures that do not lose material.
+    const int standPat = Evaluate(side, ply, alpha, beta);
+    if (standPat > alpha) {
+      if (standPat >= beta) return standPat;
+      alpha = standPat;
+    }
+    GenerateCaptures(side, ply);
+    state.GoodCaptures = 0;
+    for (int i = 1; i <= row[0]; i++) {
+      const Move m = row[i];
+      const int victim = PieceValue(CapturedType(m)), attacker = PieceValue(MovingType(m));
+      if (attacker < victim) {
+        scores[i] = victim - attacker;
+        state.GoodCaptures++;
+      } else {
+        const int s = StaticExchange(side, m);
+        scores[i] = s >= 0 ? s : -Infinity;
+        if (s >= 0) state.GoodCaptures++;
+      }
+    }
+    state.CapturesLeft = state.GoodCaptures;
+  }
+
+  // 9-10. Sort and search the moves worth searching.
+  if (state.GoodCaptures > 0) SortByScore(row, scores, row[0]);
+  int legalMoves = 0;
+  for (int i = 1; i <= state.CapturesLeft; i++) {
+    const Move m = row[i];
+    if (!MakeMove(side, m, ply)) {
+      UnmakeMove(side, m);
+      continue;
+    }
+    legalMoves++;
+    PlyStates[ply + 1].InCheck = IsAttackedBy(side, opponentKing);
+    PvLast[ply + 1] = ply;
+    const int v = -Quiesce(1 - side, -beta, -alpha, checkPly, ply + 1);
+    UnmakeMove(side, m);
+    if (v > alpha) {
+      state.BestMove = m;
+      if (v >= beta) return v;
+      alpha = v;
+      PvLast[ply] = ply - 1;
+      UpdatePV(ply, m);
+    }
+  }
+  // Every evasion was refused by MakeMove: checkmate.
+  if (inCheck && legalMoves == 0) return ply - MateScore;
+
+  // 11-12. Quiet checks, at the first quiescence ply (and below single replies).
+  if (ply > checkPly || inCheck) return alpha;
+  GenerateQuietChecks(side, ply, 0);
+  for (int i = 1; i <= row[0]; i++) scores[i] = HistoryTable[side][row[i] & FromToMask];
+  SortByScore(row, scores, row[0]);
+  for (int i = 1; i <= row[0]; i++) {
+    const Move m = row[i];
+    if (!MakeMove(side, m, ply)) {
+      UnmakeMove(side, m);
+      continue;
+    }
+    // A slider moving along the very line it shields uncovers nothing: test, not assume.
+    PlyStates[ply + 1].InCheck = IsAttackedBy(side, opponentKing);
+    PvLast[ply + 1] = ply;
+    const int v = -Quiesce(1 - side, -beta, -alpha, checkPly, ply + 1);
+    UnmakeMove(side, m);
+    if (v > alpha) {
+      state.BestMove = m;
+      if (v >= beta) return v;
+      alpha = v;
+      PvLast[ply] = ply - 1;
+      UpdatePV(ply, m);
+    }
+  }
+  return alpha;
+}
+
+}  // namespace velmo

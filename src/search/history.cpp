@@ -1,0 +1,88 @@
+// History credit, killers and the pseudo-legality test for moves from tables.
+#include "search/history.h"
+
+#include <cstring>
+
+#include "core/attacks.h"
+
+namespace velmo {
+
+int32_t HistoryTable[2][16384];
+Move KillerTable[PlyCount][2];
+
+void UpdateHistory(int side, Move move, int ply, int depth) {
+  if (move & MoveTactical) return;
+  HistoryTable[side][move & FromToMask] += depth * depth;
+  if (move != KillerTable[ply][0]) {
+    KillerTable[ply][1] = KillerTable[ply][0];
+    KillerTable[ply][0] = move;
+  }
+}
+
+void ClearHistory() {
+  std::memset(HistoryTable, 0, sizeof HistoryTable);
+  for (int ply = 0; ply < PlyCount; ply++) {
+    KillerTable[ply][0] = KillerTable[ply][1] = 0;
+    PlyStates[ply].HashMove = 0;
+  }
+}
+
+namespace {
+
+// Castling: the right, the empty squares, the rook at home, and the king's square, the
+// square it passes and its destination not attacked.
+bool CastlingIsValid(int side, int to, int castling) {
+  if (side == White) {
+    if (to == 6)
+      return (castling & 1) && !(AllPieces & CastleEmptyWK) && (WhiteRooks & SquareMask[7]) &&
+             !AttackedByBlack(4) && !AttackedByBlack(5) && !AttackedByBlack(6);
+    return (castling & 2) && !(AllPieces & CastleEmptyWQ) && (WhiteRooks & SquareMask[0]) &&
+           !AttackedByBlack(4) && !AttackedByBlack(3) && !AttackedByBlack(2);
+  }
+  if (to == 62)
+    return (castling & 4) && !(AllPieces & CastleEmptyBK) && (BlackRooks & SquareMask[63]) &&
+           !AttackedByWhite(60) && !AttackedByWhite(61) && !AttackedByWhite(62);
+  return (castling & 8) && !(AllPieces & CastleEmptyBQ) && (BlackRooks & SquareMask[56]) &&
+         !AttackedByWhite(60) && !AttackedByWhite(59) && !AttackedByWhite(58);
+}
+
+}  // namespace
+
+bool IsMoveValid(int side, Move move, int ply) {
+  if (move == 0) return false;
+  const int from = MoveFrom(move), to = MoveTo(move);
+  const int type = MovingType(move), captured = CapturedType(move);
+  if (from > 63 || to > 63 || type < Pawn || type > King) return false;
+  if (!(Board.Men[side][type] & SquareMask[from])) return false;
+  const int enemy = 1 - side;
+  const bool toEmpty = !(AllPieces & SquareMask[to]);
+  const bool targetMatches = captured == 0 ? toEmpty : TypeOn(enemy, to) == captured;
+
+  switch (type) {
+    case Pawn: {
+      const int forward = side == White ? 8 : -8;
+      const bool enPassant = toEmpty && to == PlyStates[ply].EpSquare &&
+                             (Board.Men[enemy][Pawn] & SquareMask[to - forward]);
+      // A word flagged en passant is made by removing the pawn behind the target, so it
+      // must really be one: anything else would corrupt the board.
+      if (move & MoveEnPassant) return captured == 0 && enPassant;
+      if (to == from + forward) return toEmpty;
+      if (to == from + 2 * forward) return toEmpty && !(AllPieces & SquareMask[from + forward]);
+      return captured > 0 ? targetMatches : enPassant;
+    }
+    case Knight:
+      return targetMatches;
+    case Bishop:
+      return (BishopAttacksOf(from) & SquareMask[to]) && targetMatches;
+    case Rook:
+      return (RookAttacksOf(from) & SquareMask[to]) && targetMatches;
+    case Queen:
+      return (QueenAttacksOf(from) & SquareMask[to]) && targetMatches;
+    default:
+      if (to - from == 2 || from - to == 2)
+        return CastlingIsValid(side, to, PlyStates[ply].Castling);
+      return targetMatches;
+  }
+}
+
+}  // namespace velmo

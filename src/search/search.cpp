@@ -1,0 +1,343 @@
+// The main alpha-beta search, the root search, the clock poll, the draw tests and the
+// principal variation.
+#include "search/search.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "core/attacks.h"
+#include "core/make.h"
+#include "core/tt.h"
+#include "egtb/egtb.h"
+#include "eval/eval.h"
+#include "interface/x.h"
+#include "search/fors.h"
+#include "search/history.h"
+#include "search/next.h"
+#include "search/see.h"
+#include "search/think.h"
+
+namespace velmo {
+
+uint64_t NodeCount;
+uint64_t TbHits;
+int64_t NodeCountdown;
+int64_t NodeInterval;
+bool StopFlag;
+double SearchStart;
+double LastPollTime;
+int IterationDepth;
+bool TbRootWin;
+
+Move PvTable[PlyCount][PlyCount + 2];
+int PvLast[PlyCount];
+
+bool CheckTime() {
+  LastPollTime = ClockDays();
+  NodeCountdown = NodeInterval;
+  return (LastPollTime - SearchStart) * 8640000 >= TimeForMove;
+}
+
+void RecordKey(int index, uint64_t key) {
+  if (index >= 0 && index < KeyHistorySize) KeyHistory[index] = key;
+}
+
+bool IsRepetition(int ply) {
+  const int current = HistoryBase + ply - 1;
+  const int oldest = current - HalfMoveClock[ply];
+  const uint64_t key = PlyStates[ply].Key;
+  for (int i = current - 2; i >= oldest && i >= 0; i -= 2)
+    if (i < KeyHistorySize && KeyHistory[i] == key) return true;
+  return false;
+}
+
+bool IsGameRepetition() {
+  const uint64_t key = PlyStates[1].Key;
+  int count = 0;
+  for (int i = 0; i < HalfMoveClock[1] && i < KeyHistorySize; i++)
+    if (KeyHistory[i] == key) count++;
+  return count >= 2;
+}
+
+bool IsPassedPawnMove(int side, int type, int to) {
+  if (type != Pawn) return false;
+  return side == White ? !(PassedMaskWhite[to] & BlackPawns) : !(PassedMaskBlack[to] & WhitePawns);
+}
+
+void UpdatePV(int ply, Move move) {
+  PvTable[ply][0] = move;
+  const int last = PvLast[ply + 1] < MaxPly ? PvLast[ply + 1] : MaxPly;
+  for (int k = 1; k <= last - ply; k++) PvTable[ply][k] = PvTable[ply + 1][k - 1];
+  PvLast[ply] = last > ply ? last : ply;
+}
+
+int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) {
+  PlyState& state = PlyStates[ply];
+
+  // 1-2. Count the node, poll the clock now and then; past the stack or the time, unwind.
+  NodeCount++;
+  if (--NodeCountdown <= 0 && CheckTime()) StopFlag = true;
+  if (ply > MaxPly - 1 || StopFlag) return beta;
+
+  // 3. The horizon: quiescence takes over.
+  if (depth <= 0) return Quiesce(side, alpha, beta, ply, ply);
+
+  // 4-5. Draws by the fifty-move rule and by repetition.
+  if (HalfMoveClock[ply] >= 100) return 0;
+  RecordKey(HistoryBase + ply - 1, state.Key);
+  if (IsRepetition(ply)) return 0;
+
+  // 6. No line from here can beat a mate already found nearer the root.
+  if (Infinity - ply < alpha) return alpha;
+
+  // 7. Node state.
+  const bool nullWindow = beta - alpha == 1;
+  const bool openWindow = beta - alpha > 1;
+  const bool inCheck = state.InCheck;
+  const int ownUnits = side == White ? state.WhiteUnits : state.BlackUnits;
+  bool mateThreat = false;
+  bool failLow = true;
+  bool futilityKnown = false;
+  int futilityValue = 0;
+  state.BestMove = 0;
+
+  // 8. Transposition table; its score counts only in null-window nodes.
+  state.HashMove = 0;
+  const int tableScore = ProbeTT(side, depth, ply, beta, mateThreat, nullAllowed);
+  if (tableScore != NoTableScore && nullWindow) {
+    const int bound = state.HashBound;
+    if (bound == 0 || (bound == 1 && tableScore <= alpha) || (bound == 2 && tableScore >= beta))
+      return tableScore;
+  }
+
+  // 9. Endgame tables.
+  if (EgtbAvailable && PopCount(AllPieces) <= 4) {
+    const int result = ProbeEndgameTables(side, ply);
+    if (result != NoTableResult) {
+      TbHits++;
+      return side == White ? result : -result;
+    }
+  }
+
+  // 10. Null move, verified by a reduced search of this node when little material is left.
+  if (!inCheck && ownUnits > 3 && std::abs(beta) < MateBound && nullWindow && !mateThreat &&
+      nullAllowed && depth > 1 && (depth <= 4 || Evaluate(side, ply, alpha, beta) >= beta)) {
+    PlyStates[ply + 1].BestMove = 0;
+    MakeNullMove(ply);
+    int v = -Search(1 - side, -beta, 1 - beta, false, depth - 4, ply + 1);
+    if (v >= beta) {
+      if (ownUnits >= 10 || depth <= 6) {
+        StoreTT(side, depth, ply, mateThreat, state.HashMove, v, 2);
+        return v;
+      }
+      v = Search(side, alpha, beta, false, depth - 5, ply);
+      if (v >= beta) {
+        StoreTT(side, depth, ply, mateThreat, state.HashMove, v, 2);
+        return v;
+      }
+    }
+    if (v < -MateBound) mateThreat = true;
+  }
+
+  // 11. Internal iterative deepening finds a move to try first in open nodes.
+  if (openWindow && state.HashMove == 0 && depth > 3) {
+    const int v = Search(side, alpha, beta, nullAllowed, depth - 2, ply);
+    if (v <= alpha) Search(side, -Infinity, beta, nullAllowed, depth - 2, ply);
+    state.HashMove = state.BestMove;
+  }
+
+  // 12-13. The move loop.
+  PvLast[ply + 1] = ply;
+  state.BestMove = 0;
+  state.PickStage = 0;
+  Move move = inCheck ? NextEvasion(side, ply) : NextMove(side, ply);
+  if (inCheck && CaptureList[ply][0] == 0) return ply - MateScore;
+  const int opponentKing = KingSquare(state, 1 - side);
+  const Move previous = PlyStates[ply - 1].CurrentMove;
+  int legalMoves = 0;
+  bool searchedOne = false;
+
+  for (; move != 0; move = inCheck ? NextEvasion(side, ply) : NextMove(side, ply)) {
+    // 14.1-3. Extensions known before the move: mate threat, a pawn to the seventh rank,
+    // a winning recapture.
+    int extension = mateThreat ? 1 : 0;
+    const int to = MoveTo(move), type = MovingType(move);
+    if (type == Pawn && (PawnStartRanks & SquareMask[to]) && StaticExchange(side, move) >= 0)
+      extension = 1;
+    if (openWindow && (move & MoveCapture) && (previous & MoveCapture) && MoveTo(previous) == to &&
+        StaticExchange(side, move) > 0)
+      extension = 1;
+
+    // The pruning conditions that do not depend on the move giving check; the futility
+    // value is the static evaluation of this node, so it is taken before the move is made.
+    const bool prunable = !mateThreat && !inCheck && std::abs(beta) < MateBound &&
+                          !(move & MoveTactical) && nullWindow && state.WhiteUnits > 9 &&
+                          state.BlackUnits > 9 && !IsPassedPawnMove(side, type, to);
+    if (prunable && extension == 0 && depth <= 2 && !futilityKnown) {
+      futilityValue = Evaluate(side, ply, alpha, beta) + (depth == 2 ? 300 : 100);
+      futilityKnown = true;
+    }
+
+    // 14.4-5. Make it; illegal moves are skipped.
+    if (!MakeMove(side, move, ply)) {
+      UnmakeMove(side, move);
+      continue;
+    }
+    state.Reduced = false;
+    legalMoves++;
+    state.CurrentMove = move;
+    const bool givesCheck = IsAttackedBy(side, opponentKing);
+    PlyStates[ply + 1].InCheck = givesCheck;
+    if (givesCheck) extension = 1;
+    if (inCheck && CaptureList[ply][0] == 1) extension = 1;
+
+    // 14.6. Futility pruning at depth 1 and 2, a one-ply reduction of late quiet moves.
+    int v = 0;
+    bool pruned = false;
+    if (extension == 0 && prunable && !givesCheck) {
+      if (depth <= 2 && futilityKnown && futilityValue <= alpha) {
+        v = futilityValue;
+        pruned = true;
+      } else if (depth > 2 && legalMoves >= 4 && move != KillerTable[ply][0] &&
+                 move != KillerTable[ply][1]) {
+        extension = -1;
+        state.Reduced = true;
+      }
+    }
+
+    // 14.7. Principal-variation search; a reduced move that reaches beta is searched again
+    // at full depth. The child's row starts empty, so a child that returns before building
+    // one adds nothing to this node's variation.
+    while (!pruned) {
+      const int newDepth = depth + extension - 1;
+      PvLast[ply + 1] = ply;
+      if (!searchedOne) {
+        v = -Search(1 - side, -beta, -alpha, true, newDepth, ply + 1);
+      } else {
+        v = -Search(1 - side, -alpha - 1, -alpha, true, newDepth, ply + 1);
+        if (v > alpha && v < beta) v = -Search(1 - side, -beta, -alpha, true, newDepth, ply + 1);
+      }
+      if (state.Reduced && v >= beta) {
+        extension = 0;
+        state.Reduced = false;
+        continue;
+      }
+      searchedOne = true;
+      break;
+    }
+
+    // 14.8-9. Unmake; a cut-off is stored and credited.
+    UnmakeMove(side, move);
+    if (v > alpha) {
+      state.BestMove = move;
+      if (v >= beta) {
+        StoreTT(side, depth, ply, mateThreat, move, v, 2);
+        UpdateHistory(side, move, ply, depth);
+        return v;
+      }
+      alpha = v;
+      UpdatePV(ply, move);
+      failLow = false;
+    }
+  }
+
+  // 15. No legal move: checkmate when in check (every evasion was refused), else stalemate.
+  if (legalMoves == 0) {
+    alpha = inCheck ? ply - MateScore : 0;
+    failLow = false;
+  }
+  StoreTT(side, depth, ply, mateThreat, state.BestMove, alpha, failLow ? 1 : 0);
+  return alpha;
+}
+
+namespace {
+
+// After a root move, whether the side now to move could take en passant (the tables know
+// nothing of en passant, so such a position is searched).
+bool EnPassantPossible(int sideToMove) {
+  if (!WhitePawns || !BlackPawns) return false;
+  const int ep = PlyStates[2].EpSquare;
+  if (ep == 0) return false;
+  const Bitboard takers = sideToMove == White ? PawnAttacksBlack[ep] : PawnAttacksWhite[ep];
+  return (takers & Board.Men[sideToMove][Pawn]) != 0;
+}
+
+}  // namespace
+
+int RootSearch(int side, int alpha, int beta, int depth) {
+  int32_t* const root = QuietList[1];
+  // 1. No legal move: the game is over.
+  if (root[0] == 0) {
+    if (PlyStates[1].InCheck)
+      WriteLine(side == White ? "0-1 {Black Mates}" : "1-0 {White Mates}");
+    else
+      WriteLine("1/2-1/2 {StaleMate}");
+    return -Infinity;
+  }
+
+  // 2-3. Every root move, in list order.
+  PlyStates[0].CurrentMove = 0;
+  PvLast[1] = 1;
+  const int opponentKing = KingSquare(PlyStates[1], 1 - side);
+  bool searchedOne = false;
+  for (int i = 1; i <= root[0]; i++) {
+    const Move move = root[i];
+    MakeMove(side, move, 1);
+    const bool givesCheck = IsAttackedBy(side, opponentKing);
+    PlyStates[2].InCheck = givesCheck;
+    const int extension = givesCheck ? 1 : 0;
+    PlyStates[1].CurrentMove = move;
+
+    int v = 0;
+    bool resolved = false;
+    PvLast[2] = 1;
+    if (PopCount(AllPieces) <= 4 && EgtbAvailable && !EnPassantPossible(1 - side)) {
+      TbHits++;
+      const int d = RootProbe(1 - side);
+      if (d != NoRootResult) {
+        resolved = true;
+        if (d > 0) {
+          v = 2 * d - Infinity;
+        } else if (d == 0) {
+          v = 0;
+        } else {
+          v = d == -126 ? Infinity - 1 : 2 * d + Infinity - 1;
+          TbRootWin = true;
+        }
+      }
+    }
+    if (!resolved) {
+      if (UciMode && IterationDepth > 7)
+        WriteLine("info currmove " + std::string(SquareName[MoveFrom(move)]) +
+                  SquareName[MoveTo(move)] + " currmovenumber " + std::to_string(i));
+      if (!searchedOne) {
+        v = -Search(1 - side, -beta, -alpha, true, depth + extension - 1, 2);
+      } else {
+        v = -Search(1 - side, -alpha - 1, -alpha, true, depth + extension - 1, 2);
+        if (alpha < v && v < beta)
+          v = -Search(1 - side, -beta, -alpha, true, depth + extension - 1, 2);
+      }
+      searchedOne = true;
+    }
+    UnmakeMove(side, move);
+
+    if (v > alpha) {
+      PlyStates[1].BestMove = move;
+      if (v >= beta) {
+        UpdateHistory(side, move, 1, depth);
+        PvTable[1][0] = move;
+        PvLast[1] = 1;
+        return v;
+      }
+      alpha = v;
+      if (!StopFlag) {
+        PvTable[1][0] = move;
+        UpdatePV(1, move);
+        if (IterationDepth >= 5) PrintInfo(IterationDepth, v, "e");
+      }
+    }
+  }
+  return alpha;
+}
+
+}  // namespace velmo

@@ -1,0 +1,57 @@
+// The main search below the root, the root search, the search's shared counters and flags,
+// the principal variation, the clock poll and the draw tests.
+#pragma once
+
+#include <cstdint>
+
+#include "core/bitboards.h"
+
+namespace velmo {
+
+// Shared search state.
+extern uint64_t NodeCount;     // nodes of the current search (main search and quiescence)
+extern uint64_t TbHits;        // endgame-table probes that answered, plus root probes
+extern int64_t NodeCountdown;  // nodes left until the next clock poll
+extern int64_t NodeInterval;   // the countdown's reset value, chosen with the time allotment
+extern bool StopFlag;          // the clock poll found the time used up
+extern double SearchStart;     // when the current search began (days)
+extern double LastPollTime;    // when the clock was last read by the search (days)
+extern int IterationDepth;     // depth of the current iteration
+extern bool TbRootWin;         // a root move is a table win: no further iteration
+
+// Row p holds the principal variation from ply p on; PvLast[p] is the last ply it covers.
+extern Move PvTable[PlyCount][PlyCount + 2];
+extern int PvLast[PlyCount];
+
+// Scores.
+constexpr int MateScore = 32701;  // the side to move mated at ply p scores p - MateScore
+constexpr int Infinity = 32700;   // the widest window a search is given
+constexpr int MateBound = 32600;  // magnitudes above it are mate scores
+
+// Alpha-beta search of the node at ply (2..50) with side to move; fail-soft.
+int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply);
+
+// Searches the root list once at depth; the best score (alpha when no move raised it), or
+// -32700 when the side to move has no legal move (the result line has been written).
+int RootSearch(int side, int alpha, int beta, int depth);
+
+// Reads the clock, resets the countdown and says whether the time for the move is used up.
+bool CheckTime();
+
+// The position at ply repeats an earlier one with the same side to move since the last
+// capture or pawn move.
+bool IsRepetition(int ply);
+
+// The game position has occurred at least twice before.
+bool IsGameRepetition();
+
+// A pawn move to a square from which no enemy pawn can stop or take it on its way.
+bool IsPassedPawnMove(int side, int type, int to);
+
+// Row ply of the principal variation becomes move followed by row ply + 1.
+void UpdatePV(int ply, Move move);
+
+// Writes a key into the history at a guarded index.
+void RecordKey(int index, uint64_t key);
+
+}  // namespace velmo
