@@ -21,6 +21,7 @@ test: build
 
 bench: build
 	./$(BUILD)/velmo-bench
+	./$(BUILD)/velmo-search-bench
 
 clean:
 	rm -rf $(BUILD)

@@ -1,7 +1,9 @@
 // Scripted sessions with the built program. Each file in cli/ is a transcript: "> " lines are
 // sent to standard input in order, "< " lines are the exact output lines expected, "~ " lines
-// an output line matching a regular expression; "#" lines are comments. The program runs in a
-// fresh folder and must end by itself (end of input counts as "quit").
+// an output line matching a regular expression, "* " lines any number of output lines (none
+// too) matching one; "= NAME" starts a file of that name in the program's folder and the
+// "| " lines after it are its lines; "#" lines are comments. The program runs in a fresh
+// folder and must end by itself (end of input counts as "quit").
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -17,7 +19,8 @@ namespace fs = std::filesystem;
 struct Transcript {
   std::string name;
   std::string input;
-  std::vector<std::pair<char, std::string>> expected;  // kind '<' or '~', text
+  std::vector<std::pair<char, std::string>> expected;      // kind '<', '~' or '*', text
+  std::vector<std::pair<std::string, std::string>> files;  // name, contents
   friend void PrintTo(const Transcript& t, std::ostream* os) { *os << t.name; }
 };
 
@@ -37,8 +40,13 @@ std::vector<Transcript> ReadTranscripts() {
     while (std::getline(in, line)) {
       if (line.rfind("> ", 0) == 0 || line == ">")
         t.input += (line.size() > 2 ? line.substr(2) : "") + "\n";
-      else if (line.rfind("< ", 0) == 0 || line.rfind("~ ", 0) == 0 || line == "<")
+      else if (line.rfind("< ", 0) == 0 || line.rfind("~ ", 0) == 0 || line.rfind("* ", 0) == 0 ||
+               line == "<")
         t.expected.emplace_back(line[0], line.size() > 2 ? line.substr(2) : "");
+      else if (line.rfind("= ", 0) == 0)
+        t.files.emplace_back(line.substr(2), "");
+      else if ((line.rfind("| ", 0) == 0 || line == "|") && !t.files.empty())
+        t.files.back().second += (line.size() > 2 ? line.substr(2) : "") + "\n";
     }
     all.push_back(t);
   }
@@ -60,7 +68,8 @@ TEST_P(Session, Output) {
       fs::temp_directory_path() / ("velmo-cli-" + t.name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  { std::ofstream(dir / "input") << t.input; }
+  std::ofstream(dir / "input") << t.input;
+  for (const auto& [name, contents] : t.files) std::ofstream(dir / name) << contents;
   const std::string command =
       "cd '" + dir.string() + "' && timeout 60 '" VELMO_BINARY "' < input > output 2> errors";
   const int status = std::system(command.c_str());
@@ -71,22 +80,27 @@ TEST_P(Session, Output) {
   std::stringstream out(ReadFile(dir / "output"));
   for (std::string line; std::getline(out, line);) lines.push_back(line);
   EXPECT_EQ(ReadFile(dir / "errors"), "");
-  for (size_t i = 0; i < std::max(lines.size(), t.expected.size()); i++) {
-    if (i >= lines.size()) {
-      ADD_FAILURE() << "missing output line " << i + 1 << ": " << t.expected[i].second;
-      continue;
-    }
-    if (i >= t.expected.size()) {
-      ADD_FAILURE() << "unexpected output line " << i + 1 << ": " << lines[i];
-      continue;
-    }
+  size_t next = 0;  // the next output line to match
+  for (size_t i = 0; i < t.expected.size(); i++) {
     const auto& [kind, text] = t.expected[i];
+    if (kind == '*') {
+      const std::regex pattern(text);
+      while (next < lines.size() && std::regex_match(lines[next], pattern)) next++;
+      continue;
+    }
+    if (next >= lines.size()) {
+      ADD_FAILURE() << "missing output line " << next + 1 << ": " << text;
+      break;
+    }
     if (kind == '<')
-      EXPECT_EQ(lines[i], text) << "output line " << i + 1;
+      EXPECT_EQ(lines[next], text) << "output line " << next + 1;
     else
-      EXPECT_TRUE(std::regex_match(lines[i], std::regex(text)))
-          << "output line " << i + 1 << ": " << lines[i] << " does not match " << text;
+      EXPECT_TRUE(std::regex_match(lines[next], std::regex(text)))
+          << "output line " << next + 1 << ": " << lines[next] << " does not match " << text;
+    next++;
   }
+  for (; next < lines.size(); next++)
+    ADD_FAILURE() << "unexpected output line " << next + 1 << ": " << lines[next];
   fs::remove_all(dir);
 }
 

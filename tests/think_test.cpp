@@ -1,0 +1,74 @@
+// The progress line in its UCI and xboard forms, for fixed inputs.
+#include <gtest/gtest.h>
+
+#include "core/params.h"
+#include "helpers.h"
+#include "interface/x.h"
+#include "search/search.h"
+#include "search/think.h"
+
+namespace velmo {
+namespace {
+
+std::string Line(int depth, int score, const char* bound) {
+  // 1.535 seconds ago: 153 whole centiseconds.
+  SearchStart = ClockDays() - 1.535 / 86400;
+  testing::internal::CaptureStdout();
+  PrintInfo(depth, score, bound);
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(PrintInfo, Forms) {
+  const bool savedXboard = XboardMode, savedPost = PostFlag;
+  NodeCount = 1234567;
+  TbHits = 0;
+  PvTable[1][0] = MakeMoveWord(12, 28, Pawn);
+  PvTable[1][1] = MakeMoveWord(52, 36, Pawn);
+  PvTable[1][2] = MakeMoveWord(6, 21, Knight);
+  PvLast[1] = 3;
+  PostFlag = true;
+  XboardMode = false;
+  EXPECT_EQ(Line(9, 25, "e"),
+            "info depth 9 time 1530 nodes 1234567 nps 806906 score cp 25 pv e2e4 e7e5 g1f3 \n");
+  EXPECT_EQ(Line(9, -40, "l"),
+            "info depth 9 time 1530 nodes 1234567 nps 806906 score cp -40 upperbound pv e2e4 e7e5 "
+            "g1f3 \n");
+  EXPECT_EQ(Line(9, 40, "h"),
+            "info depth 9 time 1530 nodes 1234567 nps 806906 score cp 40 lowerbound pv e2e4 e7e5 "
+            "g1f3 \n");
+  PvLast[1] = 1;
+  EXPECT_EQ(Line(4, 32697, "e"),
+            "info depth 4 time 1530 nodes 1234567 nps 806906 score mate 2 pv e2e4 \n");
+  EXPECT_EQ(Line(4, 32699, "e"),
+            "info depth 4 time 1530 nodes 1234567 nps 806906 score mate 1 pv e2e4 \n");
+  EXPECT_EQ(Line(4, -32698, "e"),
+            "info depth 4 time 1530 nodes 1234567 nps 806906 score mate -1 pv e2e4 \n");
+  // Counts past 32 bits are shown whole; table hits come before the variation.
+  NodeCount = 5000000000ull;
+  TbHits = 7;
+  EXPECT_EQ(
+      Line(4, 0, "e"),
+      "info depth 4 time 1530 nodes 5000000000 nps 3267973856 score cp 0 tbhits 7 pv e2e4 \n");
+  TbHits = 0;
+  NodeCount = 1234567;
+  PvLast[1] = 3;
+  XboardMode = true;
+  EXPECT_EQ(Line(9, 25, "e"), "9 25 153 1234567 e2e4 e7e5 g1f3 \n");
+  EXPECT_EQ(Line(9, 32697, "e"), "9 32764 153 1234567 e2e4 e7e5 g1f3 \n");
+  // A promotion carries its piece letter.
+  PvTable[1][0] = MakeMoveWord(52, 60, Pawn, 0, Knight) | MovePromotion;
+  PvLast[1] = 1;
+  XboardMode = false;
+  SearchStart = ClockDays();
+  testing::internal::CaptureStdout();
+  PrintInfo(3, 10, "e");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "info depth 3 time 0 nodes 1234567 score cp 10 pv e7e8n \n");
+  PostFlag = false;
+  EXPECT_EQ(Line(9, 25, "e"), "");
+  XboardMode = savedXboard;
+  PostFlag = savedPost;
+}
+
+}  // namespace
+}  // namespace velmo
