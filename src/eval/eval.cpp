@@ -38,9 +38,6 @@ constexpr int EndgameTempo = 10;
 
 }  // namespace
 
-// No endgame is recognised as unwinnable yet.
-void SetWinFlags(int, int) {}
-
 void ScaleUnwinnable() {
   if (EvalScore > 0 && !WhiteCanWin)
     EvalScore /= 5;
@@ -89,20 +86,6 @@ void EvaluatePawnless(int side, int ply) {
     if (EvalScore > 0) EvalScore = -1;
   }
 }
-
-// The piece terms; none is scored yet.
-void EvaluateTrappedBishops() {}
-void EvaluateBlockedCentrePawns() {}
-void EvaluateWhiteKnights() {}
-void EvaluateBlackKnights() {}
-void EvaluateWhiteBishops() {}
-void EvaluateBlackBishops() {}
-void EvaluateBishopPairAndLoneBishops(int) {}
-void EvaluateWhiteRooks() {}
-void EvaluateBlackRooks() {}
-void EvaluateWhiteQueens(int) {}
-void EvaluateBlackQueens(int) {}
-void EvaluateKingAttack() {}
 
 void HalveOppositeBishops(int ply) {
   const PlyState& state = PlyStates[ply];

@@ -88,7 +88,6 @@ void EvaluateWhiteRooks();
 void EvaluateBlackRooks();
 void EvaluateWhiteQueens(int ply);
 void EvaluateBlackQueens(int ply);
-void EvaluateKingAttack();  // middlegame only
 
 // One bishop each on squares of different colour and nothing else: with the pawn counts
 // close (or both small) the game is drawish, so EvalScore is halved.

@@ -11,4 +11,6 @@ void EvaluateKingSafety(int) {
   WhiteKingZone = BlackKingZone = 0;
 }
 
+void EvaluateKingAttack() {}
+
 }  // namespace velmo

@@ -7,4 +7,7 @@ namespace velmo {
 // Sets EndgamePhase and both king zones and adds the king terms to EvalScore.
 void EvaluateKingSafety(int ply);
 
+// Middlegame only: the score of the pieces counted against each king zone.
+void EvaluateKingAttack();
+
 }  // namespace velmo

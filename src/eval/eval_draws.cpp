@@ -1,0 +1,8 @@
+// Win-ability: the endgames a side cannot win. None is recognised yet.
+#include "eval/eval.h"
+
+namespace velmo {
+
+void SetWinFlags(int, int) {}
+
+}  // namespace velmo
