@@ -74,10 +74,10 @@ TEST(EvalDriver, PurePawnEndingDoublesEverythingButTheTempo) {
     int white, black;
   };
   const Case cases[] = {
-      {"4k3/8/8/8/8/8/4P3/4K3 w - -", 2 * 100 + 20, -(2 * 100 - 20)},
-      {"4k3/4p3/8/8/8/8/8/4K3 w - -", -2 * 100 + 20, -(-2 * 100 - 20)},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - -", 2 * 100 + 10, -(2 * 100 - 10)},
+      {"4k3/4p3/8/8/8/8/8/4K3 w - -", -2 * 100 + 10, -(-2 * 100 - 10)},
       // A knight on the board is no pawn ending: nothing doubles.
-      {"4k1n1/8/8/8/8/8/4P3/4K3 w - -", 100 - 400 + 20, -(100 - 400 - 20)},
+      {"4k1n1/8/8/8/8/8/4P3/4K3 w - -", 100 - 400 + 10, -(100 - 400 - 10)},
   };
   for (const Case& c : cases) {
     Place(c.fen);
@@ -238,10 +238,10 @@ TEST(EvalScaling, OppositeBishopsHalveWithClosePawnCounts) {
     HalveOppositeBishops(1);
     EXPECT_EQ(EvalScore, c.halved ? -150 : -301) << c.fen;
   }
-  // Halved after the piece terms and before the tempo: 100 / 2 + 20, -(50 - 20).
+  // Halved after the piece terms and before the endgame tempo: 100 / 2 + 10, -(50 - 10).
   Place("4k3/pp6/3b4/8/8/3B4/PPP5/4K3 w - -");
-  EXPECT_EQ(WhiteView(), 50 + 20);
-  EXPECT_EQ(BlackView(), -(50 - 20));
+  EXPECT_EQ(WhiteView(), 50 + 10);
+  EXPECT_EQ(BlackView(), -(50 - 10));
 }
 
 }  // namespace
