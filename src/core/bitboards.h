@@ -113,12 +113,19 @@ extern int32_t CaptureList[PlyCount][MoveRowSize];
 extern int32_t ScoreList[PlyCount][MoveRowSize];
 
 // Game history. HalfMoveClock has one entry per ply; KeyHistory holds the keys of the
-// positions that can still repeat, indexed by half-move clock; GameMoves the from/to index of
-// every move of the game.
+// positions that can still repeat, indexed by half-move clock (the game's clock, continued by
+// the search ply); GameMoves the from/to index of every move of the game.
+//
+// A game may go on long after its fifty-move line, so the clock has no bound. KeyHistory is a
+// ring: index k lives in entry k mod KeyHistorySize. The repetition test only looks back over
+// the reversible plies of the current line, fewer than 100 before the fifty-move rule scores
+// the node, so a ring far larger than that window keeps every lookup exact.
 constexpr int KeyHistorySize = 1024;
+static_assert((KeyHistorySize & (KeyHistorySize - 1)) == 0, "the ring is indexed by a mask");
 constexpr int GameMovesSize = 800;
 extern int32_t HalfMoveClock[PlyCount];
 extern uint64_t KeyHistory[KeyHistorySize];
+inline uint64_t& HistoryKey(int index) { return KeyHistory[index & (KeyHistorySize - 1)]; }
 extern int HistoryBase;
 extern int32_t GameMoves[GameMovesSize];
 extern int GameMoveCount;

@@ -38,24 +38,23 @@ bool CheckTime() {
   return (LastPollTime - SearchStart) * 8640000 >= TimeForMove;
 }
 
-void RecordKey(int index, uint64_t key) {
-  if (index >= 0 && index < KeyHistorySize) KeyHistory[index] = key;
-}
+void RecordKey(int index, uint64_t key) { HistoryKey(index) = key; }
 
 bool IsRepetition(int ply) {
   const int current = HistoryBase + ply - 1;
   const int oldest = current - HalfMoveClock[ply];
   const uint64_t key = PlyStates[ply].Key;
   for (int i = current - 2; i >= oldest && i >= 0; i -= 2)
-    if (i < KeyHistorySize && KeyHistory[i] == key) return true;
+    if (HistoryKey(i) == key) return true;
   return false;
 }
 
 bool IsGameRepetition() {
   const uint64_t key = PlyStates[1].Key;
+  const int clock = HalfMoveClock[1];
   int count = 0;
-  for (int i = 0; i < HalfMoveClock[1] && i < KeyHistorySize; i++)
-    if (KeyHistory[i] == key) count++;
+  for (int i = clock > KeyHistorySize ? clock - KeyHistorySize : 0; i < clock; i++)
+    if (HistoryKey(i) == key) count++;
   return count >= 2;
 }
 

@@ -51,7 +51,7 @@ bool IsPassedPawnMove(int side, int type, int to);
 // Row ply of the principal variation becomes move followed by row ply + 1.
 void UpdatePV(int ply, Move move);
 
-// Writes a key into the history at a guarded index.
+// Writes a key into the history ring.
 void RecordKey(int index, uint64_t key);
 
 }  // namespace velmo

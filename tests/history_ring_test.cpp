@@ -1,0 +1,45 @@
+// The key history as a ring: repetition tests stay exact at any game clock, however long the
+// game has run past its fifty-move line.
+#include <gtest/gtest.h>
+
+#include "helpers.h"
+#include "search/search.h"
+
+namespace velmo {
+namespace {
+
+TEST(KeyHistory, RepetitionFoundAtAnyGameClock) {
+  test::Place(StartFen);
+  for (const int clock : {0, 90, 1000, 1023, 1024, 5000, 123456}) {
+    // The game reached this position `clock` plies after its last irreversible move; the
+    // search has walked two more reversible plies and is back at the same position.
+    HistoryBase = clock;
+    HalfMoveClock[3] = 2;
+    PlyStates[3].Key = PlyStates[1].Key;
+    RecordKey(HistoryBase, PlyStates[1].Key);
+    RecordKey(HistoryBase + 1, 0x1234);
+    RecordKey(HistoryBase + 2, PlyStates[3].Key);
+    EXPECT_TRUE(IsRepetition(3)) << clock;
+    // A capture in between resets the window: nothing before it counts.
+    HalfMoveClock[3] = 1;
+    EXPECT_FALSE(IsRepetition(3)) << clock;
+  }
+}
+
+TEST(KeyHistory, GameRepetitionCountsTheLastPositions) {
+  test::Place(StartFen);
+  const uint64_t key = PlyStates[1].Key;
+  for (const int clock : {8, 3000}) {
+    for (int i = 0; i < clock; i++) RecordKey(i, i);  // the game's positions, all different
+    HalfMoveClock[1] = clock;
+    EXPECT_FALSE(IsGameRepetition()) << clock;
+    RecordKey(clock - 4, key);
+    EXPECT_FALSE(IsGameRepetition()) << clock;  // once before: twofold only
+    RecordKey(clock - 8, key);
+    EXPECT_TRUE(IsGameRepetition()) << clock;  // twice before: threefold
+  }
+  HalfMoveClock[1] = 0;
+}
+
+}  // namespace
+}  // namespace velmo
