@@ -74,10 +74,13 @@ TEST(EvalDriver, PurePawnEndingDoublesEverythingButTheTempo) {
     int white, black;
   };
   const Case cases[] = {
-      {"4k3/8/8/8/8/8/4P3/4K3 w - -", 2 * 100 + 10, -(2 * 100 - 10)},
-      {"4k3/4p3/8/8/8/8/8/4K3 w - -", -2 * 100 + 10, -(-2 * 100 - 10)},
-      // A knight on the board is no pawn ending: nothing doubles.
-      {"4k1n1/8/8/8/8/8/4P3/4K3 w - -", 100 - 400 + 10, -(100 - 400 - 10)},
+      // The pawn (100), its square (3) and its passed-pawn base (20), doubled; the king
+      // table terms cancel; then the endgame tempo.
+      {"4k3/8/8/8/8/8/4P3/4K3 w - -", 2 * 123 + 10, -(2 * 123 - 10)},
+      {"4k3/4p3/8/8/8/8/8/4K3 w - -", -2 * 123 + 10, -(-2 * 123 - 10)},
+      // A knight on the board is no pawn ending: nothing doubles. 500 material + 23 pawn
+      // - 10 for the knight on f1 + 4 x 4 mobility.
+      {"4k3/8/8/8/8/8/4P3/4KN2 w - -", 529 + 10, -(529 - 10)},
   };
   for (const Case& c : cases) {
     Place(c.fen);
@@ -86,7 +89,7 @@ TEST(EvalDriver, PurePawnEndingDoublesEverythingButTheTempo) {
   }
   // The doubling comes before the lazy exit, so the doubled partial is what it returns.
   Place("4k3/8/8/8/8/8/4P3/4K3 w - -");
-  EXPECT_EQ(Evaluate(White, 1, 401, 500), 200);
+  EXPECT_EQ(Evaluate(White, 1, 447, 500), 246);
 }
 
 // The material, the units and the king squares all come from the record of the ply asked for:
@@ -238,10 +241,12 @@ TEST(EvalScaling, OppositeBishopsHalveWithClosePawnCounts) {
     HalveOppositeBishops(1);
     EXPECT_EQ(EvalScore, c.halved ? -150 : -301) << c.fen;
   }
-  // Halved after the piece terms and before the endgame tempo: 100 / 2 + 10, -(50 - 10).
+  // Halved after the piece terms and before the endgame tempo. Material 100, pawns +3
+  // (phalanxes 1 + 1 + 1 and c2's square 2, black phalanxes -2), bishop squares 2 - 2,
+  // mobility 5 x 9 - 5 x 11, lone bishops -12 + 6: 87, halved to 43.
   Place("4k3/pp6/3b4/8/8/3B4/PPP5/4K3 w - -");
-  EXPECT_EQ(WhiteView(), 50 + 10);
-  EXPECT_EQ(BlackView(), -(50 - 10));
+  EXPECT_EQ(WhiteView(), 43 + 10);
+  EXPECT_EQ(BlackView(), -(43 - 10));
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(SearchTest, QuiescenceInCheckDoesNotStandPat) {
   };
   const Case cases[] = {
       // The king's only step is b1; the knight then takes the queen.
-      {"the queen is lost", "7k/8/8/8/8/4Q3/PPn5/K7 w - - 0 1", 0},
+      {"the queen is lost", "7k/6pp/8/8/8/4Q3/PPn5/K7 w - - 0 1", 0},
       // The only evasion is Qf1, and Rxf1 mates.
       {"the queen is lost and then the king", "k7/8/8/8/2Q5/8/6PP/4r2K w - - 0 1", -32697},
   };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/bitboards.h"
+#include "eval/pawnev.h"
 
 namespace velmo {
 
@@ -84,7 +85,7 @@ void ClearTT() {
     if (!table) continue;
     for (int64_t i = 0; i <= TTEntries; i++) table[i].Data &= ~DepthMask;
   }
-  // The pawn hash is cleared here as well once it exists.
+  ClearPawnHash();
 }
 
 int ProbeTT(int side, int depth, int ply, int beta, bool& mateThreat, bool& nullAllowed) {

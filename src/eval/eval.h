@@ -72,6 +72,10 @@ void EvaluatePawnless(int side, int ply);
 // to 0 for a certain draw); side is the side to move.
 void SetWinFlags(int side, int ply);
 
+// Whether the only pawn of colour, escorted by its king, outruns the lone enemy rook and the
+// enemy king to its queening square; side is the side to move.
+bool PawnHoldsRook(int colour, int side);
+
 // A material edge of a side that cannot win counts a fifth (truncated toward zero).
 void ScaleUnwinnable();
 

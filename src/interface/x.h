@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/params.h"
+
 namespace velmo {
 
 // State shared by the command routines; start values are set by StartUp.
@@ -29,6 +31,41 @@ extern int FixedDepth;
 extern int MaxDepth;
 extern bool BookLoaded;
 extern bool UseBook;
+extern int EditColour;  // colour of the pieces placed in edit mode
+
+// Settings (velmo.cfg, and the UCI options).
+extern bool ResignEnabled;
+extern int ResignThreshold;   // centipawns: resign after three searches below minus this
+extern std::string EgtbPath;  // folder of the endgame tables; "\\" or empty: the working folder
+
+// Reads velmo.cfg from the working folder (writing the default file when it is missing or
+// too short) and allocates the hash tables from it.
+void ReadConfig();
+
+// Gives the transposition table (per array) and the pawn hash that many entries, contents
+// discarded. A size below 1 gives 1; when the memory cannot be had the previous table stays
+// and, in UCI mode, an "info string" line says so.
+void ResizeHashTables(int64_t ttEntries, int64_t pawnEntries);
+
+// The path of a file in the endgame-table folder.
+std::string TablePath(std::string_view fileName);
+
+// The engine's turn: a book move or a search, made on the game board and reported with the
+// game-end and resign lines that follow.
+void ChooseAndReportMove();
+
+// Makes a move on the game board and moves the game on: the game move list, the ply-1
+// record, the clock, the key history, the side to move and its check flag.
+void RecordGameMove(Move move);
+
+// The legal move of the game position that a coordinate text (e2e4, e7e8q) names, or 0.
+Move ParseGameMove(std::string_view text);
+
+// The coordinate text of a move of the game position.
+std::string MoveText(Move move);
+
+// The draw lines that follow a move made on the game board, in their fixed order.
+void PrintDrawLines();
 
 // Builds every table and sets up the start position; prints nothing.
 void StartUp();

@@ -9,6 +9,7 @@
 #include "core/init.h"
 #include "core/params.h"
 #include "core/tt.h"
+#include "eval/pawnev.h"
 #include "interface/x.h"
 
 namespace velmo {
@@ -37,6 +38,8 @@ bool UseBook = false;
 
 // Entries per transposition-table array: 32 MB in all.
 constexpr int64_t DefaultHashEntries = 1048576;
+// Entries of the pawn hash: 4 MB.
+constexpr int64_t DefaultPawnHashEntries = 262144;
 
 void StartUp() {
   InitMasks();
@@ -45,6 +48,7 @@ void StartUp() {
   SeedRandomFromClock();
   InitKeys();
   AllocateTT(DefaultHashEntries);
+  AllocatePawnHash(DefaultPawnHashEntries);
   UciMode = false;
   XboardMode = false;
   TimeMode = 3;
@@ -70,6 +74,7 @@ void MainLoop() {
     EngineToMove = false;
   }
   FreeTT();
+  FreePawnHash();
 }
 
 }  // namespace velmo
