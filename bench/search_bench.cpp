@@ -11,6 +11,7 @@
 #include "core/hash.h"
 #include "core/init.h"
 #include "core/tt.h"
+#include "eval/pawnev.h"
 #include "interface/x.h"
 #include "search/search.h"
 #include "search/think.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   SeedRandom(20261222);
   InitKeys();
   AllocateTT(1 << 20);
+  AllocatePawnHash(262144);
   FixedDepth = 1;
   MaxDepth = depth;
   TimeMode = 3;
