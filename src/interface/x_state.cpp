@@ -36,19 +36,13 @@ int MaxDepth = 0;
 bool BookLoaded = false;
 bool UseBook = false;
 
-// Entries per transposition-table array: 32 MB in all.
-constexpr int64_t DefaultHashEntries = 1048576;
-// Entries of the pawn hash: 4 MB.
-constexpr int64_t DefaultPawnHashEntries = 262144;
-
 void StartUp() {
   InitMasks();
   InitTables();
   InitPawnMasks();
   SeedRandomFromClock();
   InitKeys();
-  AllocateTT(DefaultHashEntries);
-  AllocatePawnHash(DefaultPawnHashEntries);
+  ReadConfig();
   UciMode = false;
   XboardMode = false;
   TimeMode = 3;
@@ -70,7 +64,7 @@ void MainLoop() {
       DispatchCommand(InputLine);
     }
     if (QuitFlag) break;
-    // Choosing and reporting the engine's move arrives with the protocols.
+    ChooseAndReportMove();
     EngineToMove = false;
   }
   FreeTT();

@@ -1,17 +1,159 @@
-// The UCI protocol. The handshake switches the mode; the other commands arrive with the
-// search and the settings.
+// The UCI protocol: the handshake, the options, "position" and "go".
+#include <cstdlib>
+#include <string>
+
+#include "core/bitboards.h"
+#include "core/fen.h"
+#include "core/tt.h"
+#include "eval/pawnev.h"
 #include "interface/x.h"
 
 namespace velmo {
 
+namespace {
+
+// The UCI defaults: 32768 entries per array (1 MB), 262144 pawn-hash entries (4 MB).
+constexpr int64_t UciHashEntries = 32768;
+constexpr int64_t UciPawnEntries = 262144;
+constexpr int64_t EntriesPerHashMegabyte = 32768;  // two arrays of 16-byte entries
+constexpr int64_t EntriesPerPawnMegabyte = 65536;
+
+// A search to a given depth with no clock: about eleven days.
+constexpr int UnlimitedSeconds = 1000000;
+
+// A decimal integer; anything that is not one reads as 0.
+long long Number(std::string_view text) { return std::atoll(std::string(text).c_str()); }
+
+// A token that can be a move: at most five characters, a file letter, a rank digit.
+bool LooksLikeMove(std::string_view token) {
+  return token.size() <= 5 && token.size() >= 2 && token[0] >= 'a' && token[0] <= 'h' &&
+         token[1] >= '1' && token[1] <= '8';
+}
+
+}  // namespace
+
 void UciHandshake(std::string_view, std::string_view) {
   UciMode = true;
   XboardMode = false;
+  WriteLine("id name Velmo 4.12.1");
+  WriteLine("id author Drelvin");
+  WriteLine("option name Hash type spin default  1 min 1 max 256");
+  WriteLine("option name Phash type spin default 4 min 1 max 8");
+  WriteLine("option name velmoegtbpath type string default \\");
+  ResizeHashTables(UciHashEntries, UciPawnEntries);
+  EgtbPath = "\\";
+  WriteLine("uciok");
 }
 
-void UciIsReady(std::string_view, std::string_view) {}
-void UciSetOption(std::string_view, std::string_view) {}
-void UciPosition(std::string_view, std::string_view) {}
-void UciGo(std::string_view, std::string_view) {}
+void UciIsReady(std::string_view, std::string_view) { WriteLine("readyok"); }
+
+void UciSetOption(std::string_view line, std::string_view) {
+  size_t at = line.find(' ');
+  if (at == std::string_view::npos) return;
+  at += 2;  // 1-based position of the first argument
+  const auto next = [&] {
+    const std::string_view token = NextToken(line, at);
+    at += token.size() + 1;
+    return token;
+  };
+  if (next() != "name") return;
+  const std::string_view name = next();
+  if (next() != "value") return;
+  const std::string_view value = next();
+  if (name == "Hash" || name == "hash") {
+    const long long megabytes = Number(value);
+    ResizeHashTables(megabytes < 1 ? 1 : megabytes * EntriesPerHashMegabyte, PawnHashEntries);
+  } else if (name == "Phash" || name == "PHash") {
+    const long long megabytes = Number(value);
+    ResizeHashTables(TTEntries, megabytes < 1 ? 1 : megabytes * EntriesPerPawnMegabyte);
+  } else if (name == "velmoegtbpath") {
+    EgtbPath = std::string(value);
+  }
+}
+
+void UciPosition(std::string_view line, std::string_view) {
+  size_t at = line.find(' ');
+  if (at == std::string_view::npos) return;
+  at += 2;
+  const std::string_view kind = NextToken(line, at);
+  const size_t moves = line.find("moves");
+  bool placed = true;
+  if (kind == "startpos") {
+    NewGame();
+  } else {
+    // The FEN runs from after the word to just before " moves" (or to the end).
+    const size_t start = at - 1 + kind.size() + 1;
+    const size_t end = moves == std::string_view::npos ? line.size() : (moves >= 1 ? moves - 1 : 0);
+    const std::string_view fen = start < end ? line.substr(start, end - start) : std::string_view();
+    NewGame();
+    UseBook = false;
+    placed = SetupFromFen(fen);
+  }
+  if (moves == std::string_view::npos || !placed) return;
+
+  // The moves, up to the end of the line or two spaces in a row; the first one that is not
+  // legal here ends the list and is reported.
+  for (size_t position = moves + 7;;) {
+    const std::string_view token = NextToken(line, position);
+    if (token.empty()) break;
+    position += token.size() + 1;
+    if (!LooksLikeMove(token)) continue;
+    const Move move = ParseGameMove(token);
+    if (move == 0) {
+      WriteLine("info string Illegal move: " + std::string(token));
+      break;
+    }
+    RecordGameMove(move);
+  }
+}
+
+void UciGo(std::string_view line, std::string_view) {
+  Increment = 0;
+  TimeMode = 1;
+  SecondsPerMove = 0;
+  FixedDepth = 0;
+  bool clockGiven = false, moveTimeGiven = false;
+  size_t at = line.find(' ');
+  if (at != std::string_view::npos) {
+    at += 2;
+    for (;;) {
+      const std::string_view keyword = NextToken(line, at);
+      if (keyword.empty()) break;
+      at += keyword.size() + 1;
+      const bool takesValue = keyword == "wtime" || keyword == "btime" || keyword == "winc" ||
+                              keyword == "binc" || keyword == "movestogo" ||
+                              keyword == "movetime" || keyword == "depth";
+      if (!takesValue) continue;
+      const std::string_view token = NextToken(line, at);
+      at += token.size() + 1;
+      const long long value = Number(token);
+      const bool white = SideToMove == White;
+      if ((keyword == "wtime" && white) || (keyword == "btime" && !white)) {
+        RemainingTime = static_cast<int>(value / 10);
+        clockGiven = true;
+      } else if ((keyword == "winc" && white) || (keyword == "binc" && !white)) {
+        Increment = static_cast<int>(value / 10);
+      } else if (keyword == "movestogo") {
+        TimeMode = 0;
+        MovesPerControl = MovesLeft = static_cast<int>(value);
+      } else if (keyword == "movetime") {
+        TimeMode = 3;
+        SecondsPerMove = static_cast<int>(value / 1000);
+        moveTimeGiven = true;
+      } else if (keyword == "depth") {
+        MaxDepth = static_cast<int>(value);
+        FixedDepth = 1;
+      }
+      if (token.empty()) break;
+    }
+  }
+  // A depth with no clock for the side to move and no move time is searched to that depth
+  // without a time limit.
+  if (FixedDepth && !clockGiven && !moveTimeGiven) {
+    TimeMode = 3;
+    SecondsPerMove = UnlimitedSeconds;
+  }
+  EngineToMove = true;
+}
 
 }  // namespace velmo

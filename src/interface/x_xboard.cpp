@@ -1,26 +1,190 @@
-// The xboard protocol. "xboard" and "new" are carried out by the dispatcher; the other
-// commands arrive with the search.
+// The xboard protocol: features, game control, time controls, edit mode and the opponent's
+// moves. "xboard" and "new" are carried out by the dispatcher.
+#include <cstdlib>
+#include <string>
+
+#include "core/attacks.h"
+#include "core/bitboards.h"
+#include "core/fen.h"
+#include "core/hash.h"
+#include "core/init.h"
 #include "interface/x.h"
 
 namespace velmo {
 
-void XboardProtover(std::string_view, std::string_view) {}
-void XboardPing(std::string_view, std::string_view) {}
-void XboardEdit(std::string_view, std::string_view) {}
-void XboardForce(std::string_view, std::string_view) {}
-void XboardGo(std::string_view, std::string_view) {}
-void XboardWhite(std::string_view, std::string_view) {}
-void XboardBlack(std::string_view, std::string_view) {}
-void XboardLevel(std::string_view, std::string_view) {}
-void XboardSt(std::string_view, std::string_view) {}
-void XboardSd(std::string_view, std::string_view) {}
-void XboardTime(std::string_view, std::string_view) {}
-void XboardPost(std::string_view, std::string_view) {}
-void XboardNoPost(std::string_view, std::string_view) {}
-void EditClear(std::string_view, std::string_view) {}
-void EditSwitchColour(std::string_view, std::string_view) {}
-void EditDone(std::string_view, std::string_view) {}
-void EditPlacePiece(std::string_view, std::string_view) {}
-void XboardOpponentMove(std::string_view, std::string_view) {}
+int EditColour = White;
+
+namespace {
+
+long long Number(std::string_view text) { return std::atoll(std::string(text).c_str()); }
+
+// The side to move changes and the position's key, en passant square and check flag with
+// it; a change that would leave the side not to move in check is not made.
+void SetSideToMove(int side) {
+  if (side == SideToMove) return;
+  PlyState& state = PlyStates[1];
+  if (IsAttackedBy(side, KingSquare(state, 1 - side))) return;
+  if (state.EpSquare != 0) state.Key ^= EpKey[state.EpSquare];
+  state.EpSquare = 0;
+  state.Key ^= SideKey;
+  SideToMove = side;
+  HistoryKey(HalfMoveClock[1]) = state.Key;
+  state.InCheck = IsAttackedBy(1 - side, KingSquare(state, side));
+}
+
+// The board being edited. Edit mode works on this copy, so that the game position stays
+// whole (and usable by any command) until "." turns the copy into the new position.
+Bitboard EditMen[2][7];
+
+}  // namespace
+
+void XboardProtover(std::string_view, std::string_view) {
+  WriteLine("feature setboard=1");
+  WriteLine("feature ping=1");
+  WriteLine("feature myname=\"Velmo 4.12.1\"");
+  WriteLine("feature done=1");
+}
+
+void XboardPing(std::string_view, std::string_view rest) { WriteLine("pong " + std::string(rest)); }
+
+void XboardForce(std::string_view, std::string_view) {
+  ForceMode = true;
+  EngineToMove = false;
+}
+
+void XboardGo(std::string_view, std::string_view) {
+  ForceMode = false;
+  EngineToMove = true;
+}
+
+void XboardWhite(std::string_view, std::string_view) { SetSideToMove(White); }
+void XboardBlack(std::string_view, std::string_view) { SetSideToMove(Black); }
+
+void XboardLevel(std::string_view line, std::string_view) {
+  FixedDepth = 0;
+  size_t at = line.find(' ');
+  at = at == std::string_view::npos ? line.size() + 1 : at + 2;
+  const std::string_view moves = NextToken(line, at);
+  at += moves.size() + 1;
+  const std::string_view base = NextToken(line, at);
+  at += base.size() + 1;
+  const std::string_view increment = NextToken(line, at);
+
+  MovesPerControl = static_cast<int>(Number(moves));
+  TimeMode = MovesPerControl == 0 ? 1 : 0;
+  const size_t colon = base.find(':');
+  if (colon != std::string_view::npos) {
+    const long long minutes = Number(base.substr(0, colon));
+    const long long seconds = Number(base.substr(colon + 1));
+    SecondsPerMove = static_cast<int>(minutes * 60 + seconds);
+    RemainingTime = static_cast<int>(minutes * 6000 + seconds * 100);
+  } else {
+    SecondsPerMove = static_cast<int>(Number(base) * 60);
+    RemainingTime = static_cast<int>(Number(base) * 6000);
+  }
+  Increment = static_cast<int>(Number(increment));
+  MovesLeft = MovesPerControl;
+}
+
+void XboardSt(std::string_view, std::string_view rest) {
+  TimeMode = 3;
+  MovesPerControl = 0;
+  SecondsPerMove = static_cast<int>(Number(rest));
+  Increment = 0;
+  FixedDepth = 0;
+}
+
+void XboardSd(std::string_view, std::string_view rest) {
+  MaxDepth = static_cast<int>(Number(rest));
+  FixedDepth = 1;
+}
+
+void XboardTime(std::string_view, std::string_view rest) {
+  RemainingTime = static_cast<int>(Number(rest));
+}
+
+void XboardPost(std::string_view, std::string_view) { PostFlag = true; }
+void XboardNoPost(std::string_view, std::string_view) { PostFlag = false; }
+
+void XboardEdit(std::string_view, std::string_view) {
+  EditMode = true;
+  EditColour = White;
+  UseBook = false;
+  for (int side = White; side <= Black; side++)
+    for (int type = 0; type <= King; type++) EditMen[side][type] = Board.Men[side][type];
+}
+
+void EditSwitchColour(std::string_view, std::string_view) { EditColour = 1 - EditColour; }
+
+void EditClear(std::string_view, std::string_view) {
+  for (auto& army : EditMen)
+    for (Bitboard& men : army) men = 0;
+}
+
+// "Pe4": a piece of the edit colour onto a square, replacing whatever stood there.
+void EditPlacePiece(std::string_view line, std::string_view) {
+  static const char letters[] = "PNBRQK";
+  int type = 0;
+  for (int t = Pawn; t <= King; t++)
+    if (!line.empty() && line[0] == letters[t - 1]) type = t;
+  if (type == 0 || line.size() < 3) return;
+  const int square = SquareFromName(line.substr(1, 2));
+  if (square == NoSquare) return;
+  for (auto& army : EditMen)
+    for (Bitboard& men : army) men &= ~SquareMask[square];
+  EditMen[EditColour][type] |= SquareMask[square];
+  EditMen[EditColour][0] |= SquareMask[square];
+}
+
+// ".": the edited board becomes the game position, with the castling rights its kings and
+// rooks allow and the last selected colour to move. A board that cannot be played (not one
+// king a side, a pawn on the first or last rank, the side not to move in check) is refused
+// by the position setup, and the game position stays as it was.
+void EditDone(std::string_view, std::string_view) {
+  EditMode = false;
+  std::string fen;
+  for (int rank = 7; rank >= 0; rank--) {
+    int empty = 0;
+    for (int file = 0; file < 8; file++) {
+      const int s = rank * 8 + file;
+      char letter = 0;
+      for (int side = White; side <= Black; side++)
+        for (int type = Pawn; type <= King; type++)
+          if (EditMen[side][type] & SquareMask[s])
+            letter = "PNBRQK"[type - 1] + (side == Black ? 'a' - 'A' : 0);
+      if (letter == 0) {
+        empty++;
+        continue;
+      }
+      if (empty) fen += char('0' + empty), empty = 0;
+      fen += letter;
+    }
+    if (empty) fen += char('0' + empty);
+    if (rank > 0) fen += '/';
+  }
+  fen += EditColour == White ? " w " : " b ";
+  std::string rights;
+  const auto has = [](int side, int type, int s) { return (EditMen[side][type] & SquareMask[s]) != 0; };
+  if (has(White, King, 4) && has(White, Rook, 7)) rights += 'K';
+  if (has(White, King, 4) && has(White, Rook, 0)) rights += 'Q';
+  if (has(Black, King, 60) && has(Black, Rook, 63)) rights += 'k';
+  if (has(Black, King, 60) && has(Black, Rook, 56)) rights += 'q';
+  fen += rights.empty() ? "-" : rights;
+  fen += " -";
+  SetupFromFen(fen);
+  MovesLeft = MovesPerControl;
+}
+
+void XboardOpponentMove(std::string_view line, std::string_view) {
+  const std::string_view word = line.substr(0, line.find(' '));
+  const Move move = ParseGameMove(word);
+  if (move == 0) {
+    WriteLine("Illegal move: " + std::string(word));
+    return;
+  }
+  RecordGameMove(move);
+  PrintDrawLines();
+  if (!ForceMode) EngineToMove = true;
+}
 
 }  // namespace velmo

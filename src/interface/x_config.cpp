@@ -1,0 +1,124 @@
+// The settings file velmo.cfg: the default file, the reader, and the table sizes and path
+// it gives.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/tt.h"
+#include "eval/pawnev.h"
+#include "interface/x.h"
+
+namespace velmo {
+
+bool ResignEnabled = false;
+int ResignThreshold = 0;
+std::string EgtbPath;
+
+namespace {
+
+constexpr char ConfigName[] = "velmo.cfg";
+
+// Seven lines, each ended by CR LF: 153 bytes.
+constexpr char DefaultConfig[] =
+    "HashSize=1048576\r\n"
+    ";1 unit=32 bytes. Default=32M\r\n"
+    "PSize=262144\r\n"
+    ";1 unit=16 bytes. Default=4M\r\n"
+    "Resign=750\r\n"
+    "EGTB_path=\\\r\n"
+    "; Default  (\\) - in engine folder\r\n";
+static_assert(sizeof DefaultConfig - 1 == 153, "the default settings file is 153 bytes");
+
+// A file of 110 bytes or less cannot be a settings file.
+constexpr std::uintmax_t ShortestConfig = 110;
+
+bool ConfigUsable() {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(ConfigName, error);
+  return !error && size > ShortestConfig;
+}
+
+void WriteDefaultConfig() {
+  std::FILE* file = std::fopen(ConfigName, "wb");
+  if (!file) return;
+  std::fwrite(DefaultConfig, 1, sizeof DefaultConfig - 1, file);
+  std::fclose(file);
+}
+
+// The settings of one text, line by line; later keys override earlier ones.
+void ReadSettings(std::istream& in, int64_t& hashSize, int64_t& pawnSize) {
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) {
+      const std::string key = line.substr(0, equals);
+      const std::string value = line.substr(equals + 1);
+      if (key == "HashSize") {
+        hashSize = std::atoll(value.c_str());
+      } else if (key == "PSize") {
+        pawnSize = std::atoll(value.c_str());
+      } else if (key == "Resign") {
+        ResignThreshold = std::atoi(value.c_str());
+        ResignEnabled = ResignThreshold != 0;
+      } else if (key == "EGTB_path") {
+        EgtbPath = value;
+        if (EgtbPath.empty() || EgtbPath.back() != '\\') EgtbPath += '\\';
+      }
+    }
+    if (hashSize <= 0) hashSize = 1;
+  }
+  if (pawnSize <= 0) pawnSize = 1;
+}
+
+}  // namespace
+
+void ResizeHashTables(int64_t ttEntries, int64_t pawnEntries) {
+  if (ttEntries < 1) ttEntries = 1;
+  if (pawnEntries < 1) pawnEntries = 1;
+  if (ttEntries == TTEntries && TTables[White]) {
+    for (TTEntry* table : TTables) std::memset(table, 0, sizeof(TTEntry) * (TTEntries + 1));
+  } else if (!AllocateTT(ttEntries) && UciMode) {
+    WriteLine("info string Hash table of " + std::to_string(ttEntries) +
+              " entries not allocated, keeping " + std::to_string(TTEntries));
+  }
+  if (pawnEntries == PawnHashEntries && PawnHash) {
+    std::memset(PawnHash, 0, sizeof(PawnEntry) * (PawnHashEntries + 1));
+  } else if (!AllocatePawnHash(pawnEntries) && UciMode) {
+    WriteLine("info string Pawn hash of " + std::to_string(pawnEntries) +
+              " entries not allocated, keeping " + std::to_string(PawnHashEntries));
+  }
+}
+
+void ReadConfig() {
+  int64_t hashSize = 1, pawnSize = 1;
+  ResignEnabled = false;
+  ResignThreshold = 0;
+  if (!ConfigUsable()) WriteDefaultConfig();
+  if (ConfigUsable()) {
+    std::ifstream file(ConfigName, std::ios::binary);
+    ReadSettings(file, hashSize, pawnSize);
+  } else {
+    // The folder takes no file: run on the default settings all the same.
+    std::string text(DefaultConfig);
+    std::istringstream defaults(text);
+    ReadSettings(defaults, hashSize, pawnSize);
+  }
+  ResizeHashTables(hashSize, pawnSize);
+}
+
+std::string TablePath(std::string_view fileName) {
+  // "\\" alone or nothing: the working folder. A trailing "\\" (the settings file adds one)
+  // stands for the folder separator.
+  std::string folder = EgtbPath;
+  if (folder.empty() || folder == "\\") return std::string(fileName);
+  if (folder.back() == '\\') folder.back() = '/';
+  if (folder.back() != '/') folder += '/';
+  return folder + std::string(fileName);
+}
+
+}  // namespace velmo

@@ -1,0 +1,132 @@
+// The engine's turn: time allocation, the search, the move made on the game board and the
+// lines that report it; and the board update shared by every move of the game.
+#include <cstdlib>
+#include <string>
+
+#include "core/attacks.h"
+#include "core/bitboards.h"
+#include "core/make.h"
+#include "core/preeval.h"
+#include "core/tt.h"
+#include "interface/x.h"
+#include "movegen/captures.h"
+#include "movegen/genmoves.h"
+#include "search/history.h"
+#include "search/search.h"
+#include "search/think.h"
+
+namespace velmo {
+
+std::string MoveText(Move move) {
+  std::string text = std::string(SquareName[MoveFrom(move) & 63]) + SquareName[MoveTo(move) & 63];
+  const int to = MoveTo(move);
+  if (std::abs(PieceOn(MoveFrom(move))) == Pawn && (to > 55 || to < 8) &&
+      PromotionType(move) >= Knight && PromotionType(move) <= Queen)
+    text += "  nbrq"[PromotionType(move)];
+  return text;
+}
+
+void RecordGameMove(Move move) {
+  MakeMove(SideToMove, move, 1);
+  // The list only serves the book; a game longer than it plays on without recording.
+  if (GameMoveCount < GameMovesSize) GameMoves[GameMoveCount++] = move & FromToMask;
+  PlyStates[1] = PlyStates[2];
+  HalfMoveClock[1] = HalfMoveClock[2];
+  HistoryKey(HalfMoveClock[1]) = PlyStates[1].Key;
+  SideToMove = 1 - SideToMove;
+  PlyStates[1].InCheck = IsAttackedBy(1 - SideToMove, KingSquare(PlyStates[1], SideToMove));
+}
+
+Move ParseGameMove(std::string_view text) {
+  if (text.size() < 4 || text.size() > 5) return 0;
+  const int from = SquareFromName(text.substr(0, 2));
+  const int to = SquareFromName(text.substr(2, 2));
+  if (from == NoSquare || to == NoSquare) return 0;
+  int promotion = Queen;
+  if (text.size() == 5) {
+    switch (text[4]) {
+      case 'n': case 'N': promotion = Knight; break;
+      case 'b': case 'B': promotion = Bishop; break;
+      case 'r': case 'R': promotion = Rook; break;
+      case 'q': case 'Q': promotion = Queen; break;
+      default: promotion = 0;
+    }
+  }
+  // Only a move the generators make, and that MakeMove finds legal, is taken.
+  const int side = SideToMove;
+  GenerateCaptures(side, 1);
+  GenerateQuiets(side, 1);
+  for (const int32_t* row : {CaptureList[1], QuietList[1]}) {
+    for (int i = 1; i <= row[0]; i++) {
+      const Move m = row[i];
+      if (MoveFrom(m) != from || MoveTo(m) != to) continue;
+      if ((m & MovePromotion) && PromotionType(m) != promotion) continue;
+      const bool legal = MakeMove(side, m, 1);
+      UnmakeMove(side, m);
+      return legal ? m : 0;
+    }
+  }
+  return 0;
+}
+
+void PrintDrawLines() {
+  if (HalfMoveClock[1] >= 100) WriteLine("1/2-1/2 {50 Moves Rule}");
+  if (IsGameRepetition()) WriteLine("1/2-1/2 {Repetition}");
+  if (InsufficientMaterial(1)) WriteLine("1/2-1/2 {Insufficient Material}");
+}
+
+namespace {
+
+// TimeForMove and NodeInterval for the time control in force.
+void AllocateTime() {
+  const double remaining = RemainingTime;
+  if (TimeMode == 3) {
+    TimeForMove = SecondsPerMove * 100;
+    NodeInterval = 50000;
+  } else if (TimeMode == 0) {
+    if (MovesLeft < 1) MovesLeft = MovesPerControl;
+    const int left = MovesLeft > 0 ? MovesLeft : 1;
+    if (left > MovesPerControl / 2.0 && XboardMode)
+      TimeForMove = static_cast<int>(remaining * 1.3 / left);
+    else if (left == 1)
+      TimeForMove = static_cast<int>(remaining * 0.7);
+    else
+      TimeForMove = static_cast<int>(remaining / left);
+    MovesLeft--;
+    NodeInterval = TimeForMove > 500 ? 250000 : TimeForMove > 200 ? 100000 : 1000;
+  } else {
+    TimeForMove = static_cast<int>(Increment != 0 ? remaining / 20 : remaining / 30);
+    NodeInterval = TimeForMove < 200 ? 100000 : 250000;
+  }
+}
+
+}  // namespace
+
+void ChooseAndReportMove() {
+  LastScore = 0;
+  MateFlag = false;
+
+  // The book arrives later; until then every move is searched.
+  UseBook = false;
+  AllocateTime();
+  SearchAge = static_cast<uint8_t>((SearchAge + 1) % AgeCount);
+  const Move move = Think();
+
+  if (move == 0) {
+    // No legal move: the result line is out; a UCI front end still waits for an answer.
+    if (UciMode && !XboardMode) WriteLine("bestmove 0000");
+    return;
+  }
+
+  const std::string text = MoveText(move);
+  RecordGameMove(move);
+  WriteLine((XboardMode ? "move " : "bestmove ") + text);
+  if (MateFlag) WriteLine(SideToMove == Black ? "1-0 {White Mates}" : "0-1 {Black Mates}");
+  PrintDrawLines();
+  if (ResignEnabled) {
+    ResignCount = LastScore < -ResignThreshold ? ResignCount + 1 : 0;
+    if (ResignCount > 2) WriteLine("resign");
+  }
+}
+
+}  // namespace velmo
