@@ -6,9 +6,9 @@
 
 namespace velmo {
 
-Position Board;
+alignas(64) Position Board;
 int SideToMove = White;
-PlyState PlyStates[PlyCount];
+alignas(64) PlyState PlyStates[PlyCount];
 
 int32_t QuietList[PlyCount][MoveRowSize];
 int32_t CaptureList[PlyCount][MoveRowSize];

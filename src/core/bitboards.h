@@ -22,7 +22,7 @@ struct Position {
   Bitboard RotatedA8H1;
 };
 
-extern Position Board;
+alignas(64) extern Position Board;
 
 inline Bitboard& WhitePawns = Board.Men[White][Pawn];
 inline Bitboard& BlackPawns = Board.Men[Black][Pawn];
@@ -101,7 +101,7 @@ struct PlyState {
   bool Reduced;
 };
 
-extern PlyState PlyStates[PlyCount];
+alignas(64) extern PlyState PlyStates[PlyCount];
 
 inline int KingSquare(const PlyState& state, int side) {
   return side == White ? state.WhiteKingSq : state.BlackKingSq;
