@@ -50,6 +50,10 @@ void ResizeHashTables(int64_t ttEntries, int64_t pawnEntries);
 // The path of a file in the endgame-table folder.
 std::string TablePath(std::string_view fileName);
 
+// TimeForMove and NodeInterval for the time control in force (moves per control, whole game
+// or increment, fixed time per move).
+void AllocateTime();
+
 // The engine's turn: a book move or a search, made on the game board and reported with the
 // game-end and resign lines that follow.
 void ChooseAndReportMove();

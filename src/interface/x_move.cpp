@@ -45,11 +45,24 @@ Move ParseGameMove(std::string_view text) {
   int promotion = Queen;
   if (text.size() == 5) {
     switch (text[4]) {
-      case 'n': case 'N': promotion = Knight; break;
-      case 'b': case 'B': promotion = Bishop; break;
-      case 'r': case 'R': promotion = Rook; break;
-      case 'q': case 'Q': promotion = Queen; break;
-      default: promotion = 0;
+      case 'n':
+      case 'N':
+        promotion = Knight;
+        break;
+      case 'b':
+      case 'B':
+        promotion = Bishop;
+        break;
+      case 'r':
+      case 'R':
+        promotion = Rook;
+        break;
+      case 'q':
+      case 'Q':
+        promotion = Queen;
+        break;
+      default:
+        promotion = 0;
     }
   }
   // Only a move the generators make, and that MakeMove finds legal, is taken.
@@ -75,9 +88,6 @@ void PrintDrawLines() {
   if (InsufficientMaterial(1)) WriteLine("1/2-1/2 {Insufficient Material}");
 }
 
-namespace {
-
-// TimeForMove and NodeInterval for the time control in force.
 void AllocateTime() {
   const double remaining = RemainingTime;
   if (TimeMode == 3) {
@@ -99,8 +109,6 @@ void AllocateTime() {
     NodeInterval = TimeForMove < 200 ? 100000 : 250000;
   }
 }
-
-}  // namespace
 
 void ChooseAndReportMove() {
   LastScore = 0;

@@ -164,7 +164,9 @@ void EditDone(std::string_view, std::string_view) {
   }
   fen += EditColour == White ? " w " : " b ";
   std::string rights;
-  const auto has = [](int side, int type, int s) { return (EditMen[side][type] & SquareMask[s]) != 0; };
+  const auto has = [](int side, int type, int s) {
+    return (EditMen[side][type] & SquareMask[s]) != 0;
+  };
   if (has(White, King, 4) && has(White, Rook, 7)) rights += 'K';
   if (has(White, King, 4) && has(White, Rook, 0)) rights += 'Q';
   if (has(Black, King, 60) && has(Black, Rook, 63)) rights += 'k';

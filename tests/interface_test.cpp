@@ -1,0 +1,268 @@
+// The settings file, the UCI table options, the time allocation and the move text: the parts
+// of the protocols whose effects the program does not print.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/tt.h"
+#include "eval/pawnev.h"
+#include "helpers.h"
+#include "interface/x.h"
+#include "search/search.h"
+
+namespace velmo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs each test in a fresh working folder, where the settings file lives, and puts the
+// shared settings back afterwards.
+class Settings : public testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("velmo-settings-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+    AllocateTT(1 << 16);
+    AllocatePawnHash(1 << 12);
+    UciMode = XboardMode = false;
+    EgtbPath.clear();
+  }
+  static void Write(const std::string& text) {
+    std::ofstream("velmo.cfg", std::ios::binary) << text;
+  }
+  static std::string Read() {
+    std::ifstream in("velmo.cfg", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path home_, dir_;
+};
+
+const char DefaultText[] =
+    "HashSize=1048576\r\n;1 unit=32 bytes. Default=32M\r\nPSize=262144\r\n"
+    ";1 unit=16 bytes. Default=4M\r\nResign=750\r\nEGTB_path=\\\r\n"
+    "; Default  (\\) - in engine folder\r\n";
+
+TEST_F(Settings, MissingFileIsWrittenAndRead) {
+  ReadConfig();
+  EXPECT_EQ(Read(), DefaultText);
+  EXPECT_EQ(Read().size(), 153u);
+  EXPECT_EQ(TTEntries, 1048576);
+  EXPECT_EQ(PawnHashEntries, 262144);
+  EXPECT_TRUE(ResignEnabled);
+  EXPECT_EQ(ResignThreshold, 750);
+  EXPECT_EQ(EgtbPath, "\\");
+}
+
+TEST_F(Settings, ShortFilesAreReplacedLongerOnesRead) {
+  const std::string padding = "\r\n;" + std::string(200, 'x');
+  std::string text = "HashSize=64\r\nPSize=32\r\nResign=0\r\n";
+  text += ";" + std::string(110 - text.size() - 1, 'x');
+  ASSERT_EQ(text.size(), 110u);
+  Write(text);
+  ReadConfig();
+  EXPECT_EQ(Read(), DefaultText);  // 110 bytes: not a settings file
+  text += "x";
+  Write(text);
+  ReadConfig();
+  EXPECT_EQ(Read(), text);  // 111 bytes: read as it is
+  EXPECT_EQ(TTEntries, 64);
+  EXPECT_EQ(PawnHashEntries, 32);
+  EXPECT_FALSE(ResignEnabled);
+}
+
+TEST_F(Settings, KeysAndFallbacks) {
+  struct Case {
+    const char* lines;
+    int64_t hash, pawns;
+    bool resign;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"HashSize=0\nPSize=0\n", 1, 1, false, ""},
+      {"HashSize=-5\nPSize=-7\nResign=300\n", 1, 1, true, ""},
+      {"hashsize=4096\npsize=64\nresign=300\n", 1, 1, false, ""},  // keys are case-sensitive
+      {"HashSize=4096\nHashSize=8192\nEGTB_path=C:\\tables\n", 8192, 1, false, "C:\\tables\\"},
+      {"EGTB_path=C:\\tables\\\n", 1, 1, false, "C:\\tables\\"},
+      {"EGTB_path=\n;HashSize=99\nno equals sign\n", 1, 1, false, "\\"},
+  };
+  for (const Case& c : cases) {
+    EgtbPath.clear();
+    Write(std::string(c.lines) + ";" + std::string(120, '-') + "\n");
+    ReadConfig();
+    EXPECT_EQ(TTEntries, c.hash) << c.lines;
+    EXPECT_EQ(PawnHashEntries, c.pawns) << c.lines;
+    EXPECT_EQ(ResignEnabled, c.resign) << c.lines;
+    EXPECT_EQ(EgtbPath, c.path) << c.lines;
+  }
+}
+
+TEST_F(Settings, TablePaths) {
+  struct Case {
+    const char* folder;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"", "kqk.ftw"},
+      {"\\", "kqk.ftw"},
+      {"tables", "tables/kqk.ftw"},
+      {"tables/", "tables/kqk.ftw"},
+      {"/data/tables\\", "/data/tables/kqk.ftw"},  // the separator the settings file adds
+  };
+  for (const Case& c : cases) {
+    EgtbPath = c.folder;
+    EXPECT_EQ(TablePath("kqk.ftw"), c.path) << c.folder;
+  }
+}
+
+TEST_F(Settings, UciOptionsSizeTheTables) {
+  testing::internal::CaptureStdout();
+  DispatchCommand("uci");
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(TTEntries, 32768);
+  EXPECT_EQ(PawnHashEntries, 262144);
+  EXPECT_EQ(EgtbPath, "\\");
+  DispatchCommand("setoption name Hash value 64");
+  EXPECT_EQ(TTEntries, 2097152);
+  DispatchCommand("setoption name Phash value 8");
+  EXPECT_EQ(PawnHashEntries, 524288);
+  DispatchCommand("setoption name hash value 0");
+  EXPECT_EQ(TTEntries, 1);
+  DispatchCommand("setoption name PHash value -2");
+  EXPECT_EQ(PawnHashEntries, 1);
+  DispatchCommand("setoption name velmoegtbpath value /data/tables");
+  EXPECT_EQ(EgtbPath, "/data/tables");
+  DispatchCommand("setoption name Hash 4");  // no "value": nothing
+  EXPECT_EQ(TTEntries, 1);
+  // A size the memory cannot give keeps the table and says so.
+  testing::internal::CaptureStdout();
+  DispatchCommand("setoption name Hash value 100000000000");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("info string ", 0), 0u) << out;
+  EXPECT_EQ(TTEntries, 1);
+}
+
+TEST(TimeAllocation, Modes) {
+  struct Case {
+    int mode, perControl, left, remaining, increment;
+    bool xboard;
+    int timeForMove, nodeInterval, leftAfter;
+  };
+  const Case cases[] = {
+      {0, 40, 40, 300000, 0, true, 9750, 250000, 39},
+      {0, 40, 40, 300000, 0, false, 7500, 250000, 39},
+      {0, 40, 1, 1000, 0, false, 700, 250000, 0},
+      {0, 40, 1, 250, 0, false, 175, 1000, 0},
+      {0, 40, 0, 4000, 0, false, 100, 1000, 39},  // a new control starts
+      {1, 0, 0, 5000, 0, false, 166, 100000, 0},
+      {1, 0, 0, 5000, 5, false, 250, 250000, 0},
+      {3, 0, 0, 0, 0, false, 700, 50000, 0},
+  };
+  const bool savedXboard = XboardMode;
+  for (const Case& c : cases) {
+    TimeMode = c.mode;
+    MovesPerControl = c.perControl;
+    MovesLeft = c.left;
+    RemainingTime = c.remaining;
+    Increment = c.increment;
+    SecondsPerMove = 7;
+    XboardMode = c.xboard;
+    AllocateTime();
+    EXPECT_EQ(TimeForMove, c.timeForMove) << c.mode << " " << c.left << " " << c.remaining;
+    EXPECT_EQ(NodeInterval, c.nodeInterval) << c.mode << " " << c.remaining;
+    EXPECT_EQ(MovesLeft, c.leftAfter);
+  }
+  XboardMode = savedXboard;
+  TimeMode = 3;
+  SecondsPerMove = 10;
+}
+
+TEST(Protocol, GoAndLevelSetTheClock) {
+  const bool savedUci = UciMode, savedXboard = XboardMode;
+  test::Place(StartFen);
+  UciMode = true;
+  XboardMode = false;
+  DispatchCommand("go movetime 2500");
+  EXPECT_EQ(TimeMode, 3);
+  EXPECT_EQ(SecondsPerMove, 2);
+  DispatchCommand("go movetime 500");
+  EXPECT_EQ(SecondsPerMove, 0);
+  test::Place("4k3/8/8/8/8/8/8/4K3 b - -");
+  DispatchCommand("go wtime 60000 btime 1000 winc 500 binc 20");
+  EXPECT_EQ(TimeMode, 1);
+  EXPECT_EQ(RemainingTime, 100);
+  EXPECT_EQ(Increment, 2);
+  DispatchCommand("go depth 6");  // no clock given: to depth 6, without a time limit
+  EXPECT_TRUE(FixedDepth);
+  EXPECT_EQ(MaxDepth, 6);
+  EXPECT_EQ(TimeMode, 3);
+  EXPECT_GE(SecondsPerMove, 86400);
+  DispatchCommand("go wtime 60000 btime 60000 movestogo 20");
+  EXPECT_FALSE(FixedDepth);
+  EXPECT_EQ(TimeMode, 0);
+  EXPECT_EQ(MovesLeft, 20);
+  EXPECT_EQ(RemainingTime, 6000);
+  EngineToMove = false;
+
+  UciMode = false;
+  XboardMode = true;
+  DispatchCommand("level 40 5 0");
+  EXPECT_EQ(TimeMode, 0);
+  EXPECT_EQ(MovesPerControl, 40);
+  EXPECT_EQ(RemainingTime, 30000);
+  EXPECT_EQ(MovesLeft, 40);
+  DispatchCommand("level 0 2:30 12");
+  EXPECT_EQ(TimeMode, 1);
+  EXPECT_EQ(RemainingTime, 15000);
+  EXPECT_NE(Increment, 0);
+  DispatchCommand("sd 4");
+  EXPECT_TRUE(FixedDepth);
+  DispatchCommand("st 5");
+  EXPECT_FALSE(FixedDepth);
+  EXPECT_EQ(TimeMode, 3);
+  EXPECT_EQ(SecondsPerMove, 5);
+  DispatchCommand("level 3");  // fields missing: zeros
+  EXPECT_EQ(RemainingTime, 0);
+  DispatchCommand("time 1234");
+  EXPECT_EQ(RemainingTime, 1234);
+  UciMode = savedUci;
+  XboardMode = savedXboard;
+  TimeMode = 3;
+  SecondsPerMove = 10;
+  MovesPerControl = 0;
+  Increment = 0;
+}
+
+TEST(Protocol, MoveTextAndGameList) {
+  test::Place("4k2r/1P6/8/8/8/8/8/4K3 w k -");
+  EXPECT_EQ(MoveText(ParseGameMove("b7b8n")), "b7b8n");
+  EXPECT_EQ(MoveText(ParseGameMove("b7b8")), "b7b8q");
+  EXPECT_EQ(ParseGameMove("b7b8x"), 0u);
+  EXPECT_EQ(ParseGameMove("e1e3"), 0u);
+  EXPECT_EQ(ParseGameMove("e9e8"), 0u);
+  test::Place("4k2r/8/8/8/8/8/8/4K3 b k -");
+  EXPECT_EQ(MoveText(ParseGameMove("e8g8")), "e8g8");
+  // The game list stops at its end; the game goes on.
+  NewGame();
+  const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  for (int i = 0; i < 900; i++) RecordGameMove(ParseGameMove(shuffle[i % 4]));
+  EXPECT_EQ(GameMoveCount, GameMovesSize);
+  EXPECT_EQ(HalfMoveClock[1], 900);
+  EXPECT_TRUE(IsGameRepetition());
+  EXPECT_EQ(SideToMove, White);
+  NewGame();
+}
+
+}  // namespace
+}  // namespace velmo
