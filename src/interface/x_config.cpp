@@ -82,15 +82,19 @@ void ResizeHashTables(int64_t ttEntries, int64_t pawnEntries) {
   if (pawnEntries < 1) pawnEntries = 1;
   if (ttEntries == TTEntries && TTables[White]) {
     for (TTEntry* table : TTables) std::memset(table, 0, sizeof(TTEntry) * (TTEntries + 1));
-  } else if (!AllocateTT(ttEntries) && UciMode) {
-    WriteLine("info string Hash table of " + std::to_string(ttEntries) +
-              " entries not allocated, keeping " + std::to_string(TTEntries));
+  } else if (!AllocateTT(ttEntries)) {
+    if (!TTables[White]) AllocateTT(1);  // at start-up there is no table to keep
+    if (UciMode)
+      WriteLine("info string Hash table of " + std::to_string(ttEntries) +
+                " entries not allocated, keeping " + std::to_string(TTEntries));
   }
   if (pawnEntries == PawnHashEntries && PawnHash) {
     std::memset(PawnHash, 0, sizeof(PawnEntry) * (PawnHashEntries + 1));
-  } else if (!AllocatePawnHash(pawnEntries) && UciMode) {
-    WriteLine("info string Pawn hash of " + std::to_string(pawnEntries) +
-              " entries not allocated, keeping " + std::to_string(PawnHashEntries));
+  } else if (!AllocatePawnHash(pawnEntries)) {
+    if (!PawnHash) AllocatePawnHash(1);
+    if (UciMode)
+      WriteLine("info string Pawn hash of " + std::to_string(pawnEntries) +
+                " entries not allocated, keeping " + std::to_string(PawnHashEntries));
   }
 }
 
