@@ -21,6 +21,22 @@ inline Bitboard RookAttacksOf(int s) { return RankAttacksOf(s) | FileAttacksOf(s
 inline Bitboard BishopAttacksOf(int s) { return DiagA8H1AttacksOf(s) | DiagA1H8AttacksOf(s); }
 inline Bitboard QueenAttacksOf(int s) { return RookAttacksOf(s) | BishopAttacksOf(s); }
 
+// The squares a knight, bishop, rook, queen or king on s attacks.
+inline Bitboard PieceAttacksOf(int type, int s) {
+  switch (type) {
+    case Knight:
+      return KnightAttacks[s];
+    case Bishop:
+      return BishopAttacksOf(s);
+    case Rook:
+      return RookAttacksOf(s);
+    case Queen:
+      return QueenAttacksOf(s);
+    default:
+      return KingAttacks[s];
+  }
+}
+
 // Every piece of either colour that attacks s.
 inline Bitboard AttackersOf(int s) {
   return (BishopAttacksOf(s) & (WhiteBishopsQueens | BlackBishopsQueens)) |

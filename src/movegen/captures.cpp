@@ -18,24 +18,7 @@ inline int32_t* PieceCaptures(int32_t* out, int type, Bitboard pieces, Bitboard 
   constexpr int Enemy = 1 - Side;
   for (; pieces; pieces = PopLowest(pieces)) {
     const int from = LowestSquare(pieces);
-    Bitboard attacks;
-    switch (type) {
-      case Knight:
-        attacks = KnightAttacks[from];
-        break;
-      case Bishop:
-        attacks = BishopAttacksOf(from);
-        break;
-      case Rook:
-        attacks = RookAttacksOf(from);
-        break;
-      case Queen:
-        attacks = QueenAttacksOf(from);
-        break;
-      default:
-        attacks = KingAttacks[from];
-        break;
-    }
+    const Bitboard attacks = PieceAttacksOf(type, from);
     for (Bitboard b = attacks & targets; b; b = PopLowest(b)) {
       const int to = LowestSquare(b);
       *out++ = MakeMoveWord(from, to, type, TypeOn(Enemy, to)) | MoveCapture;

@@ -86,21 +86,7 @@ int GenerateEvasionsT(int ply) {
       for (Bitboard pieces = men[type]; pieces; pieces = PopLowest(pieces)) {
         const int from = LowestSquare(pieces);
         if (ShieldsKing(Side, king, from)) continue;
-        Bitboard attacks;
-        switch (type) {
-          case Knight:
-            attacks = KnightAttacks[from];
-            break;
-          case Bishop:
-            attacks = BishopAttacksOf(from);
-            break;
-          case Rook:
-            attacks = RookAttacksOf(from);
-            break;
-          default:
-            attacks = QueenAttacksOf(from);
-            break;
-        }
+        const Bitboard attacks = PieceAttacksOf(type, from);
         for (Bitboard b = attacks & targets; b; b = PopLowest(b)) {
           const int to = LowestSquare(b);
           if (enemies & SquareMask[to]) {

@@ -17,24 +17,7 @@ template <int Side>
 inline int32_t* PieceSteps(int32_t* out, int type, Bitboard pieces, Bitboard empty) {
   for (; pieces; pieces = PopLowest(pieces)) {
     const int from = LowestSquare(pieces);
-    Bitboard attacks;
-    switch (type) {
-      case Knight:
-        attacks = KnightAttacks[from];
-        break;
-      case Bishop:
-        attacks = BishopAttacksOf(from);
-        break;
-      case Rook:
-        attacks = RookAttacksOf(from);
-        break;
-      case Queen:
-        attacks = QueenAttacksOf(from);
-        break;
-      default:
-        attacks = KingAttacks[from];
-        break;
-    }
+    const Bitboard attacks = PieceAttacksOf(type, from);
     for (Bitboard b = attacks & empty; b; b = PopLowest(b))
       *out++ = MakeMoveWord(from, LowestSquare(b), type);
   }

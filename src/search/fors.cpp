@@ -30,6 +30,36 @@ inline Move QuietWord(int from, int to, int type, int enemy) {
   return m;
 }
 
+// Searches the first count moves of the ply's row; alpha rises with the best score. Returns
+// true on a cut-off (alpha then holds the score that reached beta). Every child's check flag
+// is tested: a slider moving along the very line it shields uncovers nothing.
+bool SearchMoves(int side, int& alpha, int beta, int checkPly, int ply, int count,
+                 int& legalMoves) {
+  PlyState& state = PlyStates[ply];
+  const int32_t* const row = CaptureList[ply];
+  const int opponentKing = KingSquare(state, 1 - side);
+  for (int i = 1; i <= count; i++) {
+    const Move m = row[i];
+    if (!MakeMove(side, m, ply)) {
+      UnmakeMove(side, m);
+      continue;
+    }
+    legalMoves++;
+    PlyStates[ply + 1].InCheck = IsAttackedBy(side, opponentKing);
+    PvLast[ply + 1] = ply;
+    const int v = -Quiesce(1 - side, -beta, -alpha, checkPly, ply + 1);
+    UnmakeMove(side, m);
+    if (v > alpha) {
+      state.BestMove = m;
+      alpha = v;
+      if (v >= beta) return true;
+      PvLast[ply] = ply - 1;
+      UpdatePV(ply, m);
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void GenerateQuietChecks(int side, int ply, int start) {
@@ -101,9 +131,8 @@ int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
   if (IsRepetition(ply)) return 0;
   if (Infinity - ply < alpha) return alpha;
 
-  // 6.
+  // 6. This ply's variation starts empty.
   PvLast[ply] = ply - 1;
-  const int opponentKing = KingSquare(state, 1 - side);
   state.BestMove = 0;
   int32_t* const row = CaptureList[ply];
   int32_t* const scores = ScoreList[ply];
@@ -151,25 +180,7 @@ int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
   // 9-10. Sort and search the moves worth searching.
   if (state.GoodCaptures > 0) SortByScore(row, scores, row[0]);
   int legalMoves = 0;
-  for (int i = 1; i <= state.CapturesLeft; i++) {
-    const Move m = row[i];
-    if (!MakeMove(side, m, ply)) {
-      UnmakeMove(side, m);
-      continue;
-    }
-    legalMoves++;
-    PlyStates[ply + 1].InCheck = IsAttackedBy(side, opponentKing);
-    PvLast[ply + 1] = ply;
-    const int v = -Quiesce(1 - side, -beta, -alpha, checkPly, ply + 1);
-    UnmakeMove(side, m);
-    if (v > alpha) {
-      state.BestMove = m;
-      if (v >= beta) return v;
-      alpha = v;
-      PvLast[ply] = ply - 1;
-      UpdatePV(ply, m);
-    }
-  }
+  if (SearchMoves(side, alpha, beta, checkPly, ply, state.CapturesLeft, legalMoves)) return alpha;
   // Every evasion was refused by MakeMove: checkmate.
   if (inCheck && legalMoves == 0) return ply - MateScore;
 
@@ -178,25 +189,7 @@ int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
   GenerateQuietChecks(side, ply, 0);
   for (int i = 1; i <= row[0]; i++) scores[i] = HistoryTable[side][row[i] & FromToMask];
   SortByScore(row, scores, row[0]);
-  for (int i = 1; i <= row[0]; i++) {
-    const Move m = row[i];
-    if (!MakeMove(side, m, ply)) {
-      UnmakeMove(side, m);
-      continue;
-    }
-    // A slider moving along the very line it shields uncovers nothing: test, not assume.
-    PlyStates[ply + 1].InCheck = IsAttackedBy(side, opponentKing);
-    PvLast[ply + 1] = ply;
-    const int v = -Quiesce(1 - side, -beta, -alpha, checkPly, ply + 1);
-    UnmakeMove(side, m);
-    if (v > alpha) {
-      state.BestMove = m;
-      if (v >= beta) return v;
-      alpha = v;
-      PvLast[ply] = ply - 1;
-      UpdatePV(ply, m);
-    }
-  }
+  SearchMoves(side, alpha, beta, checkPly, ply, row[0], legalMoves);
   return alpha;
 }
 
