@@ -2,7 +2,8 @@
 // sent to standard input in order, "< " lines are the exact output lines expected, "~ " lines
 // an output line matching a regular expression, "* " lines any number of output lines (none
 // too) matching one; "= NAME" starts a file of that name in the program's folder and the
-// "| " lines after it are its lines; "#" lines are comments. The program runs in a fresh
+// "| " lines after it are its lines ("=b NAME" a binary file whose "| " lines hold decimal
+// byte values); "#" lines are comments. The program runs in a fresh
 // folder and must end by itself (end of input counts as "quit").
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -37,6 +38,7 @@ std::vector<Transcript> ReadTranscripts() {
       if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     std::ifstream in(file);
     std::string line;
+    bool binary = false;
     while (std::getline(in, line)) {
       if (line.rfind("> ", 0) == 0 || line == ">")
         t.input += (line.size() > 2 ? line.substr(2) : "") + "\n";
@@ -44,8 +46,13 @@ std::vector<Transcript> ReadTranscripts() {
                line == "<")
         t.expected.emplace_back(line[0], line.size() > 2 ? line.substr(2) : "");
       else if (line.rfind("= ", 0) == 0)
-        t.files.emplace_back(line.substr(2), "");
-      else if ((line.rfind("| ", 0) == 0 || line == "|") && !t.files.empty())
+        t.files.emplace_back(line.substr(2), ""), binary = false;
+      else if (line.rfind("=b ", 0) == 0)
+        t.files.emplace_back(line.substr(3), ""), binary = true;
+      else if ((line.rfind("| ", 0) == 0 || line == "|") && !t.files.empty() && binary) {
+        std::stringstream bytes(line.substr(1));
+        for (int b; bytes >> b;) t.files.back().second += static_cast<char>(b);
+      } else if ((line.rfind("| ", 0) == 0 || line == "|") && !t.files.empty())
         t.files.back().second += (line.size() > 2 ? line.substr(2) : "") + "\n";
     }
     all.push_back(t);
@@ -69,7 +76,8 @@ TEST_P(Session, Output) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "input") << t.input;
-  for (const auto& [name, contents] : t.files) std::ofstream(dir / name) << contents;
+  for (const auto& [name, contents] : t.files)
+    std::ofstream(dir / name, std::ios::binary) << contents;
   const std::string command =
       "cd '" + dir.string() + "' && timeout 60 '" VELMO_BINARY "' < input > output 2> errors";
   const int status = std::system(command.c_str());

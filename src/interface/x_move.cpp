@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "book/book.h"
 #include "core/attacks.h"
 #include "core/bitboards.h"
 #include "core/make.h"
@@ -16,6 +17,17 @@
 #include "search/think.h"
 
 namespace velmo {
+
+namespace {
+
+// Whether the pseudo-legal move leaves the mover's king safe in the game position.
+bool IsLegal(Move move) {
+  const bool legal = MakeMove(SideToMove, move, 1);
+  UnmakeMove(SideToMove, move);
+  return legal;
+}
+
+}  // namespace
 
 std::string MoveText(Move move) {
   std::string text = std::string(SquareName[MoveFrom(move) & 63]) + SquareName[MoveTo(move) & 63];
@@ -114,11 +126,29 @@ void ChooseAndReportMove() {
   LastScore = 0;
   MateFlag = false;
 
-  // The book arrives later; until then every move is searched.
-  UseBook = false;
-  AllocateTime();
-  SearchAge = static_cast<uint8_t>((SearchAge + 1) % AgeCount);
-  const Move move = Think();
+  // 2-4. A book move while at least two book lines continue the game.
+  Move move = 0;
+  const int total = UseBook ? BookProbe(GameMoveCount) : 0;
+  if (total > 1) {
+    if (MovesLeft < 1) MovesLeft = MovesPerControl;
+    const int32_t pair = ChooseBookPair(static_cast<int>(RandomBelow(uint32_t(total))));
+    move = pair ? BookMoveToMove(pair) : 0;
+    MovesLeft--;
+    // A damaged book must not put a move on the board that leaves the king attacked.
+    if (!IsMoveValid(SideToMove, move, 1) || !IsLegal(move)) {
+      move = 0;
+      UseBook = false;
+    }
+  } else {
+    UseBook = false;
+  }
+
+  // 5. Otherwise the search.
+  if (move == 0) {
+    AllocateTime();
+    SearchAge = static_cast<uint8_t>((SearchAge + 1) % AgeCount);
+    move = Think();
+  }
 
   if (move == 0) {
     // No legal move: the result line is out; a UCI front end still waits for an answer.

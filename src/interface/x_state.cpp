@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "book/book.h"
 #include "core/fen.h"
 #include "core/hash.h"
 #include "core/init.h"
@@ -37,6 +38,7 @@ bool BookLoaded = false;
 bool UseBook = false;
 
 void StartUp() {
+  BookLoaded = LoadBook();
   InitMasks();
   InitTables();
   InitPawnMasks();
@@ -69,6 +71,7 @@ void MainLoop() {
   }
   FreeTT();
   FreePawnHash();
+  FreeBook();
 }
 
 }  // namespace velmo

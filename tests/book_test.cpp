@@ -1,0 +1,142 @@
+// The opening book: probes of tiny book files written by the test, the weighted choice, and
+// damaged files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "book/book.h"
+#include "core/init.h"
+#include "helpers.h"
+#include "interface/x.h"
+
+namespace velmo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Book : public testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("velmo-book-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    FreeBook();
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+    NewGame();
+  }
+  static void Write(const std::vector<int>& bytes) {
+    std::ofstream out("book.bk", std::ios::binary);
+    for (int b : bytes) out.put(static_cast<char>(b));
+  }
+  // The game so far, from the start position.
+  static void Play(const std::vector<const char*>& moves) {
+    NewGame();
+    for (const char* m : moves) RecordGameMove(ParseGameMove(m));
+  }
+  static std::vector<std::pair<std::string, int>> Candidates() {
+    std::vector<std::pair<std::string, int>> list;
+    for (const BookCandidate& c : BookCandidates) {
+      if (c.pair == 0) break;
+      list.emplace_back(std::string(SquareName[c.pair & 63]) + SquareName[(c.pair >> 8) & 63],
+                        c.weight);
+    }
+    return list;
+  }
+  using List = std::vector<std::pair<std::string, int>>;
+  fs::path home_, dir_;
+};
+
+// 1.e4 e5 and 1.e4 c5.
+const std::vector<int> TwoLines = {0, 52, 54, 57, 55, 0, 52, 54, 37, 35, 0};
+
+TEST_F(Book, MissingFileIsNoBook) {
+  EXPECT_FALSE(LoadBook());
+  EXPECT_EQ(BookProbe(1), 0);
+}
+
+TEST_F(Book, TwoLinesShareTheirFirstMove) {
+  Write(TwoLines);
+  ASSERT_TRUE(LoadBook());
+  EXPECT_EQ(BookLength, 11 + 50);
+  Play({});
+  EXPECT_EQ(BookProbe(GameMoveCount), 2);
+  EXPECT_EQ(Candidates(), (List{{"e2e4", 2}}));
+  Play({"e2e4"});
+  EXPECT_EQ(BookProbe(GameMoveCount), 2);
+  EXPECT_EQ(Candidates(), (List{{"e7e5", 1}, {"c7c5", 1}}));
+  Play({"d2d4"});
+  EXPECT_EQ(BookProbe(GameMoveCount), 0);
+  EXPECT_TRUE(Candidates().empty());
+  // Both lines end where the game stands: nothing more to offer.
+  Play({"e2e4", "e7e5"});
+  EXPECT_EQ(BookProbe(GameMoveCount), 0);
+}
+
+TEST_F(Book, ALineEndingAtTheGameLeavesTheNextLineAlone) {
+  // 1.e4 (ends), 1.e4 e5, 1.e4 e5.
+  Write({0, 52, 54, 0, 52, 54, 57, 55, 0, 52, 54, 57, 55, 0});
+  ASSERT_TRUE(LoadBook());
+  Play({"e2e4"});
+  EXPECT_EQ(BookProbe(GameMoveCount), 2);
+  EXPECT_EQ(Candidates(), (List{{"e7e5", 2}}));
+}
+
+TEST_F(Book, WeightedChoice) {
+  // Three lines of 1.e4 and one of 1.d4.
+  Write({0, 52, 54, 0, 52, 54, 0, 42, 44, 0, 52, 54, 0});
+  ASSERT_TRUE(LoadBook());
+  Play({});
+  ASSERT_EQ(BookProbe(GameMoveCount), 4);
+  ASSERT_EQ(Candidates(), (List{{"e2e4", 3}, {"d2d4", 1}}));
+  const int32_t e4 = 12 | 28 << 8, d4 = 11 | 27 << 8;
+  for (int r : {0, 1, 2}) EXPECT_EQ(ChooseBookPair(r), e4) << r;
+  EXPECT_EQ(ChooseBookPair(3), d4);
+  EXPECT_EQ(ChooseBookPair(4), 0);
+}
+
+TEST_F(Book, DamagedBytesOfferNothing) {
+  // A line with a byte that is no square (9 as a rank, 90, 0xff) and a move that does not fit
+  // the position contribute nothing; the good line still counts.
+  Write({0, 59, 54, 0, 52, 90, 0, 255, 255, 0, 11, 13, 0, 52, 54, 0, 52, 54, 0});
+  ASSERT_TRUE(LoadBook());
+  Play({});
+  EXPECT_EQ(BookProbe(GameMoveCount), 2);
+  EXPECT_EQ(Candidates(), (List{{"e2e4", 2}}));
+  // A truncated file: the last line has half a move.
+  Write({0, 52, 54, 57});
+  ASSERT_TRUE(LoadBook());
+  EXPECT_EQ(BookProbe(1), 1);
+  Play({"e2e4"});
+  EXPECT_EQ(BookProbe(GameMoveCount), 0);
+  // Garbage of every byte value, at every game length: the probe ends and stays in bounds.
+  std::vector<int> noise(5000);
+  for (size_t i = 0; i < noise.size(); i++) noise[i] = int((i * 2654435761u) >> 13) & 255;
+  Write(noise);
+  ASSERT_TRUE(LoadBook());
+  for (int n = 1; n < 12; n++) BookProbe(n);
+  Play({"e2e4", "e7e5", "g1f3"});
+  BookProbe(GameMoveCount);
+  BookProbe(GameMovesSize);
+}
+
+TEST_F(Book, BookMoveWords) {
+  test::Place("r3k3/1P6/8/3pP3/8/8/8/4K2R w K d6");
+  const Move ep = BookMoveToMove(36 | 43 << 8);
+  EXPECT_EQ(ep & (MoveCapture | MoveEnPassant), MoveCapture | MoveEnPassant);
+  const Move promotion = BookMoveToMove(49 | 56 << 8);
+  EXPECT_TRUE(promotion & MovePromotion);
+  EXPECT_TRUE(promotion & MoveCapture);
+  EXPECT_EQ(PromotionType(promotion), Queen);
+  EXPECT_EQ(CapturedType(promotion), Rook);
+  EXPECT_EQ(BookMoveToMove(4 | 6 << 8), CastleMoveWK);
+}
+
+}  // namespace
+}  // namespace velmo
