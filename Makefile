@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+BOOK ?= book.bk
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench book clean
 
 all: build
 
@@ -22,6 +23,20 @@ test: build
 bench: build
 	./$(BUILD)/velmo-bench
 	./$(BUILD)/velmo-search-bench
+
+# The opening book from the ECO file of Debian's scid-data package (not kept in the repository).
+book: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target velmo-book
+	@eco=$$(dpkg -L scid-data 2>/dev/null | grep -i '\.eco$$' | grep -i '/scid\.eco$$' | head -n 1); \
+	[ -n "$$eco" ] || eco=$$(dpkg -L scid-data 2>/dev/null | grep -i '\.eco$$' | head -n 1); \
+	if [ -z "$$eco" ] || [ ! -f "$$eco" ]; then \
+	  echo "make book: Debian's scid-data package is not installed (no .eco file found)." >&2; \
+	  echo "Install it with: apt-get install scid-data" >&2; \
+	  echo "or build a book from games of your own: $(BUILD)/velmo-book -o $(BOOK) games.pgn" >&2; \
+	  exit 1; \
+	fi; \
+	echo "building $(BOOK) from $$eco"; \
+	./$(BUILD)/velmo-book -o $(BOOK) "$$eco"
 
 clean:
 	rm -rf $(BUILD)

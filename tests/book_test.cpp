@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "book/book.h"
+#include "book_builder.h"
 #include "core/init.h"
 #include "helpers.h"
 #include "interface/x.h"
@@ -124,6 +126,35 @@ TEST_F(Book, DamagedBytesOfferNothing) {
   Play({"e2e4", "e7e5", "g1f3"});
   BookProbe(GameMoveCount);
   BookProbe(GameMovesSize);
+}
+
+// A book built from games is read back by the engine: the games' moves with their weights.
+TEST_F(Book, BuiltBookRoundTrip) {
+  std::stringstream report;
+  book::BookBuilder builder(book::DefaultPlies, report);
+  std::istringstream games(
+      "[Event \"a\"]\n\n1. e4 e5 2. Nf3 Nc6 {main} (2... d6) 3. Bb5 1-0\n\n"
+      "[Event \"b\"]\n\n1. e4 c5 2. Nf3 $1 d6 0-1\n\n"
+      "[Event \"c\"]\n\n1. d4 d5 2. c4 1/2-1/2\n");
+  builder.AddPgn(games, "games.pgn");
+  ASSERT_EQ(builder.Lines(), 3);
+  {
+    std::ofstream out("book.bk", std::ios::binary);
+    out << builder.Bytes();
+  }
+  ASSERT_TRUE(LoadBook());
+  Play({});
+  EXPECT_EQ(BookProbe(GameMoveCount), 3);
+  EXPECT_EQ(Candidates(), (List{{"e2e4", 2}, {"d2d4", 1}}));
+  Play({"e2e4"});
+  EXPECT_EQ(BookProbe(GameMoveCount), 2);
+  EXPECT_EQ(Candidates(), (List{{"e7e5", 1}, {"c7c5", 1}}));
+  Play({"e2e4", "c7c5"});
+  EXPECT_EQ(BookProbe(GameMoveCount), 1);
+  EXPECT_EQ(Candidates(), (List{{"g1f3", 1}}));
+  Play({"e2e4", "e7e5", "g1f3", "b8c6"});
+  EXPECT_EQ(BookProbe(GameMoveCount), 1);
+  EXPECT_EQ(Candidates(), (List{{"f1b5", 1}}));
 }
 
 TEST_F(Book, BookMoveWords) {
