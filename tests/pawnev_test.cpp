@@ -358,3 +358,26 @@ TEST_F(PawnHashTest, Allocation) {
 
 }  // namespace
 }  // namespace velmo
+
+namespace velmo {
+namespace {
+
+// Two structures can share a pawn key: a record of another structure may name passed files
+// that hold no pawn here. The passed-pawn stage must pass over them (it once read a square
+// off the board there and crashed a game).
+TEST_F(PawnHashTest, ForeignRecordNamingEmptyFiles) {
+  Place("4k3/8/8/8/8/8/4P3/4K3 w - -");
+  const uint32_t key = PlyStates[1].PawnKey;
+  ClearPawnHash();
+  const int own = Evaluate(White, 1, -32700, 32700);
+  SlotOf(key) = {key, 0, 0xFFu | 0xFFu << 8, 0};  // every file passed, for both colours
+  const int foreign = Evaluate(White, 1, -32700, 32700);
+  EXPECT_EQ(WhitePassedFiles, 0xFF);
+  EXPECT_EQ(BlackPassedFiles, 0xFF);
+  // Only the e-pawn is scored as passed; the skeleton scores of the record (0) replace the
+  // pawn's own square and passed terms of the structure.
+  EXPECT_LT(foreign, own);
+}
+
+}  // namespace
+}  // namespace velmo

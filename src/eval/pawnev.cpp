@@ -284,13 +284,16 @@ PawnScores EvaluatePawns(int ply) {
 
 void EvaluatePassedPawns(int side, int ply) {
   const PlyState& state = PlyStates[ply];
-  // The most advanced pawn of each passed file.
-  for (unsigned files = WhitePassedFiles; files; files &= files - 1)
-    EvalScore += PassedPawnValue(White, side,
-                                 HighestSquare(WhitePawns & FileMask[LowestBit32(files)]), state);
-  for (unsigned files = BlackPassedFiles; files; files &= files - 1)
-    EvalScore -= PassedPawnValue(Black, side,
-                                 LowestSquare(BlackPawns & FileMask[LowestBit32(files)]), state);
+  // The most advanced pawn of each passed file. Two structures can share a 32-bit pawn key,
+  // so a hit may name a file that holds no such pawn here: that file is passed over.
+  for (unsigned files = WhitePassedFiles; files; files &= files - 1) {
+    const Bitboard pawns = WhitePawns & FileMask[LowestBit32(files)];
+    if (pawns) EvalScore += PassedPawnValue(White, side, HighestSquare(pawns), state);
+  }
+  for (unsigned files = BlackPassedFiles; files; files &= files - 1) {
+    const Bitboard pawns = BlackPawns & FileMask[LowestBit32(files)];
+    if (pawns) EvalScore -= PassedPawnValue(Black, side, LowestSquare(pawns), state);
+  }
 }
 
 bool KingCatchesPawn(int colour, int side, int pawnSq, int kingSq) {
