@@ -4,10 +4,11 @@
 Every game must have Velmo as a player, a result, and a termination comment that tells a
 normal end (mate, stalemate, resignation, a draw rule, an adjudication, or the opponent's
 flag). An illegal or refused move, a crash, a false claim or Velmo's loss on time fails, and
-so does a game fewer than expected. The logs (xboard's debug file, polyglot's log) are
-searched for moves Velmo refused and features xboard rejected.
+so does a game fewer than expected. Velmo's exit statuses (written by engine.sh) must all
+be 0, and the logs (xboard's debug file, polyglot's log) are searched for moves Velmo
+refused and features xboard rejected.
 
-usage: check_pgn.py LABEL GAMES PGN [LOG...]
+usage: check_pgn.py LABEL GAMES PGN EXITS [LOG...]
 """
 
 import re
@@ -64,7 +65,8 @@ def judge(tags, body):
 
 
 def main():
-    label, expected, pgn, logs = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4:]
+    label, expected, pgn, exits = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+    logs = sys.argv[5:]
     faults = []
     try:
         with open(pgn, encoding="utf-8", errors="replace") as f:
@@ -78,6 +80,18 @@ def main():
             faults.append(f"game {number}: {fault}: {what}")
     if len(games) < expected:
         faults.append(f"missing game: {len(games)} of {expected} games in the saved PGN")
+
+    try:
+        with open(exits) as f:
+            statuses = [int(l) for l in f if l.strip()]
+    except FileNotFoundError:
+        statuses = []
+    if not statuses:
+        faults.append("Velmo did not end by itself (no exit status recorded)")
+    for status in statuses:
+        if status:
+            how = f"killed by signal {status - 128}" if status > 128 else f"status {status}"
+            faults.append(f"Velmo crashed: it ended with {how}")
 
     unknown = set()
     for log in logs:

@@ -58,7 +58,7 @@ match() {
   local dir="$work/$name"
   mkdir -p "$dir/velmo" "$dir/fairymax" "$dir/home"
   HOME="$dir/home" DISPLAY=":$display" timeout -k 5 "$limit" xboard \
-    -fcp "$velmo" -fd "$dir/velmo" -scp "$here/fairymax.sh" -sd "$dir/fairymax" \
+    -fcp "$here/engine.sh $velmo" -fd "$dir/velmo" -scp "$here/fairymax.sh" -sd "$dir/fairymax" \
     -matchGames 2 -xponder -autoCallFlag true -xexit -saveSettingsOnExit false \
     -adjudicateDrawMoves 100 -saveGameFile "$dir/games.pgn" \
     -debugMode true -nameOfDebugFile "$dir/xboard.debug" "$@" >"$dir/xboard.out" 2>&1 &
@@ -92,8 +92,8 @@ for entry in "${jobs_started[@]}"; do
     fi
     continue
   fi
-  python3 "$here/check_pgn.py" "$name" 2 "$dir/games.pgn" "$dir/xboard.debug" \
-    "$dir/velmo/polyglot.log"
+  python3 "$here/check_pgn.py" "$name" 2 "$dir/games.pgn" "$dir/velmo/engine-exit.txt" \
+    "$dir/xboard.debug" "$dir/velmo/polyglot.log"
   checked=$?
   if ((code == 124)); then
     echo "FAIL $name: xboard did not end the match within $limit s" >&2
