@@ -226,6 +226,10 @@ TEST(Protocol, GoAndLevelSetTheClock) {
   EXPECT_EQ(TimeMode, 1);
   EXPECT_EQ(RemainingTime, 15000);
   EXPECT_NE(Increment, 0);
+  DispatchCommand("level 0 0:10 0.1");  // a fractional increment is still an increment
+  EXPECT_NE(Increment, 0);
+  DispatchCommand("level 0 1 0");
+  EXPECT_EQ(Increment, 0);
   DispatchCommand("sd 4");
   EXPECT_TRUE(FixedDepth);
   DispatchCommand("st 5");

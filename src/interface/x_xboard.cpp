@@ -1,5 +1,6 @@
 // The xboard protocol: features, game control, time controls, edit mode and the opponent's
 // moves. "xboard" and "new" are carried out by the dispatcher.
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -82,7 +83,9 @@ void XboardLevel(std::string_view line, std::string_view) {
     SecondsPerMove = static_cast<int>(Number(base) * 60);
     RemainingTime = static_cast<int>(Number(base) * 6000);
   }
-  Increment = static_cast<int>(Number(increment));
+  // Only whether there is an increment matters; xboard sends fractions such as 0.1.
+  const double seconds = std::atof(std::string(increment).c_str());
+  Increment = seconds > 0 ? static_cast<int>(std::ceil(seconds)) : 0;
   MovesLeft = MovesPerControl;
 }
 

@@ -76,7 +76,7 @@ timeout -k 5 "$limit" python3 "$here/uci_game.py" "$velmo" --dir "$work/uci" \
 groups+=($!)
 jobs_started+=("uci-stockfish:$!")
 
-failed=0
+passed=0 failed=0
 for entry in "${jobs_started[@]}"; do
   name=${entry%%:*}
   wait "${entry##*:}"
@@ -85,8 +85,10 @@ for entry in "${jobs_started[@]}"; do
   if [[ $name == uci-stockfish ]]; then
     cat "$work/uci/out"
     ((code == 124)) && echo "FAIL uci game: not over within $limit s" >&2
-    if ((code)); then
-      failed=1
+    if ((code == 0)); then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
       echo "--- end of velmo's stderr:" >&2
       tail -n 20 "$work/uci/velmo.stderr" >&2
     fi
@@ -100,8 +102,10 @@ for entry in "${jobs_started[@]}"; do
   elif ((code)); then
     echo "FAIL $name: xboard exited with status $code" >&2
   fi
-  if ((code || checked)); then
-    failed=1
+  if ((code == 0 && checked == 0)); then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
     echo "--- xboard's messages:" >&2
     grep -v -e '^ALSA' -e '^aplay' "$dir/xboard.out" | tail -n 20 >&2
     echo "--- end of xboard's debug file:" >&2
@@ -113,9 +117,7 @@ for entry in "${jobs_started[@]}"; do
   fi
 done
 
-if ((failed)); then
-  echo "gui tests: FAILED" >&2
-  exit 1
-fi
+# One count for each of the three jobs: the two matches and the stockfish games.
+echo "gui: $passed passed, $failed failed"
+((failed)) && exit 1
 status=0
-echo "gui tests: passed"
