@@ -92,14 +92,7 @@ int32_t ChooseBookPair(int r) {
 Move BookMoveToMove(int32_t pair) {
   const int from = pair & 0xff, to = (pair >> 8) & 0xff;
   if (from > 63 || to > 63) return 0;
-  const int mover = std::abs(PieceOn(from)), target = PieceOn(to);
-  Move m = MakeMoveWord(from, to, mover, std::abs(target));
-  if (target != 0) m |= MoveCapture;
-  if (mover == King && std::abs(to - from) == 2) m |= MoveCastle;
-  if (mover == Pawn && target == 0 && (std::abs(to - from) == 7 || std::abs(to - from) == 9))
-    m |= MoveCapture | MoveEnPassant;
-  if (mover == Pawn && (to > 55 || to < 8)) m |= MovePromotion | Move(Queen) << 24;
-  return m;
+  return MoveFromSquares(from, to, Queen);  // book promotions are queens
 }
 
 int BookProbe(int gameMoveCount) {

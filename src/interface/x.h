@@ -84,6 +84,12 @@ void DispatchCommand(std::string_view line);
 // empty when position holds a space or lies past the end.
 std::string_view NextToken(std::string_view line, size_t position);
 
+// A word that can be a move: at most five characters, a file letter, then a rank digit.
+bool LooksLikeMove(std::string_view word);
+
+// A decimal integer argument; anything that is not one reads as 0.
+long long Number(std::string_view text);
+
 // Handlers the dispatcher hands commands to: the whole line and its rest (the text after
 // the first space, at most 100 characters).
 void UciHandshake(std::string_view line, std::string_view rest);

@@ -1,6 +1,7 @@
 // The command dispatcher: one table of rows tested from the top, and the console commands
 // that need no protocol (help, setboard, perft, quit, the ignored words).
 #include <charconv>
+#include <cstdlib>
 #include <string>
 
 #include "core/bitboards.h"
@@ -107,12 +108,6 @@ const CommandRow CommandTable[] = {
     {{}, When::Always, UnknownCommand},
 };
 
-// A word of at most five characters that starts with a square name's two characters.
-bool LooksLikeMove(std::string_view word) {
-  return word.size() >= 2 && word.size() <= 5 && word[0] >= 'a' && word[0] <= 'h' &&
-         word[1] >= '1' && word[1] <= '8';
-}
-
 bool RowApplies(const CommandRow& row, std::string_view word) {
   bool matched = row.words[0] == nullptr;
   for (const char* spelling : row.words)
@@ -136,6 +131,13 @@ bool RowApplies(const CommandRow& row, std::string_view word) {
 }
 
 }  // namespace
+
+bool LooksLikeMove(std::string_view word) {
+  return word.size() >= 2 && word.size() <= 5 && word[0] >= 'a' && word[0] <= 'h' &&
+         word[1] >= '1' && word[1] <= '8';
+}
+
+long long Number(std::string_view text) { return std::atoll(std::string(text).c_str()); }
 
 std::string_view NextToken(std::string_view line, size_t position) {
   if (position < 1 || position > line.size()) return {};

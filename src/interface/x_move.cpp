@@ -86,9 +86,7 @@ Move ParseGameMove(std::string_view text) {
       const Move m = row[i];
       if (MoveFrom(m) != from || MoveTo(m) != to) continue;
       if ((m & MovePromotion) && PromotionType(m) != promotion) continue;
-      const bool legal = MakeMove(side, m, 1);
-      UnmakeMove(side, m);
-      return legal ? m : 0;
+      return IsLegal(m) ? m : 0;
     }
   }
   return 0;

@@ -21,15 +21,6 @@ constexpr int64_t EntriesPerPawnMegabyte = 65536;
 // A search to a given depth with no clock: about eleven days.
 constexpr int UnlimitedSeconds = 1000000;
 
-// A decimal integer; anything that is not one reads as 0.
-long long Number(std::string_view text) { return std::atoll(std::string(text).c_str()); }
-
-// A token that can be a move: at most five characters, a file letter, a rank digit.
-bool LooksLikeMove(std::string_view token) {
-  return token.size() <= 5 && token.size() >= 2 && token[0] >= 'a' && token[0] <= 'h' &&
-         token[1] >= '1' && token[1] <= '8';
-}
-
 }  // namespace
 
 void UciHandshake(std::string_view, std::string_view) {

@@ -17,8 +17,6 @@ int EditColour = White;
 
 namespace {
 
-long long Number(std::string_view text) { return std::atoll(std::string(text).c_str()); }
-
 // The side to move changes and the position's key, en passant square and check flag with
 // it; a change that would leave the side not to move in check is not made.
 void SetSideToMove(int side) {
