@@ -3,8 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 BOOK ?= book.bk
+TABLES ?= $(BUILD)/tables
 
-.PHONY: all build run test bench book clean
+.PHONY: all build run test bench bench-tables book tables clean
 
 all: build
 
@@ -24,6 +25,10 @@ bench: build
 	./$(BUILD)/velmo-bench
 	./$(BUILD)/velmo-search-bench
 
+# The table generator: the three-man tables, the whole set and its check (a few minutes).
+bench-tables: build
+	bench/tables_bench.sh $(BUILD)/velmo-tbgen
+
 # The opening book from the ECO file of Debian's scid-data package (not kept in the repository).
 book: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target velmo-book
@@ -37,6 +42,11 @@ book: $(BUILD)/CMakeCache.txt
 	fi; \
 	echo "building $(BOOK) from $$eco"; \
 	./$(BUILD)/velmo-book -o $(BOOK) "$$eco"
+
+# Every endgame table the engine reads, generated and checked (about a minute on a
+# many-core machine, 175 MB).
+tables: build
+	./$(BUILD)/velmo-tbgen --out $(TABLES) --verify --all
 
 clean:
 	rm -rf $(BUILD)

@@ -3,8 +3,9 @@
 // an output line matching a regular expression, "* " lines any number of output lines (none
 // too) matching one; "= NAME" starts a file of that name in the program's folder and the
 // "| " lines after it are its lines ("=b NAME" a binary file whose "| " lines hold decimal
-// byte values); "#" lines are comments. The program runs in a fresh
-// folder and must end by itself (end of input counts as "quit").
+// byte values); "@ tables" puts the endgame tables generated for the tests into the folder;
+// "#" lines are comments. The program runs in a fresh folder and must end by itself (end of
+// input counts as "quit"). Transcripts in cli_tables/ need the generated tables.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -22,13 +23,14 @@ struct Transcript {
   std::string input;
   std::vector<std::pair<char, std::string>> expected;      // kind '<', '~' or '*', text
   std::vector<std::pair<std::string, std::string>> files;  // name, contents
+  bool tables = false;
   friend void PrintTo(const Transcript& t, std::ostream* os) { *os << t.name; }
 };
 
-std::vector<Transcript> ReadTranscripts() {
+std::vector<Transcript> ReadTranscripts(const char* folder) {
   std::vector<Transcript> all;
   std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(VELMO_TEST_DATA "/cli"))
+  for (const auto& entry : fs::directory_iterator(fs::path(VELMO_TEST_DATA) / folder))
     if (entry.path().extension() == ".txt") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
@@ -45,6 +47,8 @@ std::vector<Transcript> ReadTranscripts() {
       else if (line.rfind("< ", 0) == 0 || line.rfind("~ ", 0) == 0 || line.rfind("* ", 0) == 0 ||
                line == "<")
         t.expected.emplace_back(line[0], line.size() > 2 ? line.substr(2) : "");
+      else if (line == "@ tables")
+        t.tables = true;
       else if (line.rfind("= ", 0) == 0)
         t.files.emplace_back(line.substr(2), ""), binary = false;
       else if (line.rfind("=b ", 0) == 0)
@@ -67,10 +71,7 @@ std::string ReadFile(const fs::path& path) {
   return s.str();
 }
 
-class Session : public testing::TestWithParam<Transcript> {};
-
-TEST_P(Session, Output) {
-  const Transcript& t = GetParam();
+void RunTranscript(const Transcript& t) {
   const fs::path dir =
       fs::temp_directory_path() / ("velmo-cli-" + t.name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -78,6 +79,9 @@ TEST_P(Session, Output) {
   std::ofstream(dir / "input") << t.input;
   for (const auto& [name, contents] : t.files)
     std::ofstream(dir / name, std::ios::binary) << contents;
+  if (t.tables)
+    for (const auto& entry : fs::directory_iterator(VELMO_TEST_TABLES))
+      fs::create_symlink(entry.path(), dir / entry.path().filename());
   const std::string command =
       "cd '" + dir.string() + "' && timeout 60 '" VELMO_BINARY "' < input > output 2> errors";
   const int status = std::system(command.c_str());
@@ -112,9 +116,19 @@ TEST_P(Session, Output) {
   fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transcripts, Session, testing::ValuesIn(ReadTranscripts()),
-                         [](const testing::TestParamInfo<Transcript>& param) {
-                           return param.param.name;
-                         });
+std::string TranscriptName(const testing::TestParamInfo<Transcript>& param) {
+  return param.param.name;
+}
+
+class Session : public testing::TestWithParam<Transcript> {};
+TEST_P(Session, Output) { RunTranscript(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Transcripts, Session, testing::ValuesIn(ReadTranscripts("cli")),
+                         TranscriptName);
+
+// Sessions with the generated endgame tables in the program's folder.
+class TableSession : public testing::TestWithParam<Transcript> {};
+TEST_P(TableSession, Output) { RunTranscript(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(GeneratedTablesTranscripts, TableSession,
+                         testing::ValuesIn(ReadTranscripts("cli_tables")), TranscriptName);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/params.h"
+#include "egtb/egtb.h"
 
 namespace velmo {
 
@@ -35,8 +36,7 @@ extern int EditColour;  // colour of the pieces placed in edit mode
 
 // Settings (velmo.cfg, and the UCI options).
 extern bool ResignEnabled;
-extern int ResignThreshold;   // centipawns: resign after three searches below minus this
-extern std::string EgtbPath;  // folder of the endgame tables; "\\" or empty: the working folder
+extern int ResignThreshold;  // centipawns: resign after three searches below minus this
 
 // Reads velmo.cfg from the working folder (writing the default file when it is missing or
 // too short) and allocates the hash tables from it.
@@ -46,9 +46,6 @@ void ReadConfig();
 // discarded. A size below 1 gives 1; when the memory cannot be had the previous table stays
 // and, in UCI mode, an "info string" line says so.
 void ResizeHashTables(int64_t ttEntries, int64_t pawnEntries);
-
-// The path of a file in the endgame-table folder.
-std::string TablePath(std::string_view fileName);
 
 // TimeForMove and NodeInterval for the time control in force (moves per control, whole game
 // or increment, fixed time per move).

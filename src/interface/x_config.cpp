@@ -16,7 +16,6 @@ namespace velmo {
 
 bool ResignEnabled = false;
 int ResignThreshold = 0;
-std::string EgtbPath;
 
 namespace {
 
@@ -113,16 +112,6 @@ void ReadConfig() {
     ReadSettings(defaults, hashSize, pawnSize);
   }
   ResizeHashTables(hashSize, pawnSize);
-}
-
-std::string TablePath(std::string_view fileName) {
-  // "\\" alone or nothing: the working folder. A trailing "\\" (the settings file adds one)
-  // stands for the folder separator.
-  std::string folder = EgtbPath;
-  if (folder.empty() || folder == "\\") return std::string(fileName);
-  if (folder.back() == '\\') folder.back() = '/';
-  if (folder.back() != '/') folder += '/';
-  return folder + std::string(fileName);
 }
 
 }  // namespace velmo

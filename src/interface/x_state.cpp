@@ -10,6 +10,7 @@
 #include "core/init.h"
 #include "core/params.h"
 #include "core/tt.h"
+#include "egtb/egtb.h"
 #include "eval/pawnev.h"
 #include "interface/x.h"
 
@@ -51,6 +52,7 @@ void StartUp() {
   MovesPerControl = 0;
   SecondsPerMove = 10;
   Increment = 0;
+  EgtbAvailable = TablesPresent();
   NewGame();
 }
 
@@ -72,6 +74,7 @@ void MainLoop() {
   FreeTT();
   FreePawnHash();
   FreeBook();
+  ReleaseTables();
 }
 
 }  // namespace velmo

@@ -1,0 +1,81 @@
+// The root's use of the tables when a root move lets the opponent capture en passant: such a
+// move is searched, never looked up, since the tables hold no en passant rights. Tables that
+// call every position lost for the side to move make every looked-up move look lost, so the
+// root plays the one it searched.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/tt.h"
+#include "egtb/egtb.h"
+#include "helpers.h"
+#include "interface/x.h"
+#include "search/history.h"
+#include "search/search.h"
+#include "search/think.h"
+
+namespace velmo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EgtbRootTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("velmo-egtb-root-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = EgtbPath, available_ = EgtbAvailable;
+    fixedDepth_ = FixedDepth, maxDepth_ = MaxDepth, postFlag_ = PostFlag;
+    timeForMove_ = TimeForMove, timeMode_ = TimeMode;
+    EgtbPath = dir_.string();
+    EgtbAvailable = true;
+    PostFlag = false;
+    TimeForMove = 1 << 30;
+    TimeMode = 3;
+    ClearTT();
+  }
+  void TearDown() override {
+    ReleaseTables();
+    EgtbPath = path_, EgtbAvailable = available_;
+    FixedDepth = fixedDepth_, MaxDepth = maxDepth_, PostFlag = postFlag_;
+    TimeForMove = timeForMove_, TimeMode = timeMode_;
+    fs::remove_all(dir_);
+    NewGame();
+  }
+
+  void Write(const std::string& name, size_t size, uint8_t value) {
+    std::ofstream(dir_ / name, std::ios::binary) << std::string(size, char(value));
+  }
+
+  fs::path dir_;
+  std::string path_;
+  bool available_ = false;
+  int fixedDepth_ = 0, maxDepth_ = 0;
+  bool postFlag_ = false;
+  int timeForMove_ = 0, timeMode_ = 0;
+};
+
+TEST_F(EgtbRootTest, AMoveThatAllowsEnPassantIsSearchedNotProbed) {
+  // Every KPKP position: the side to move mates in one.
+  Write("KPKP.ftw", 5548032, 1);
+  Write("KPKP.ftb", 5548032, 1);
+  // e2e4 lets the d4 pawn take en passant; the king's moves and e2e3 do not.
+  test::Place("7k/8/8/8/3p4/8/4P3/K7 w - - 0 1");
+  FixedDepth = 1, MaxDepth = 5;
+  const Move move = Think();
+  EXPECT_EQ(test::MoveText(move), "e2e4");
+  EXPECT_GT(TbHits, 0u);
+
+  // Without the pawn beside it the double step is looked up like the rest, and every root
+  // move is lost: the search scores them all as mated.
+  test::Place("7k/8/8/8/2p5/8/4P3/K7 w - - 0 1");
+  Think();
+  EXPECT_LT(LastScore, -32000);
+}
+
+}  // namespace
+}  // namespace velmo
