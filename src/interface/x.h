@@ -84,8 +84,13 @@ std::string_view NextToken(std::string_view line, size_t position);
 // A word that can be a move: at most five characters, a file letter, then a rank digit.
 bool LooksLikeMove(std::string_view word);
 
-// A decimal integer argument; anything that is not one reads as 0.
+// A decimal integer argument; anything that is not one reads as 0, and one too large for the
+// type as its largest (or smallest) value.
 long long Number(std::string_view text);
+
+// A count that may lie far outside the range of an int (a product of two protocol numbers,
+// say) brought to the nearest int.
+int ClampedInt(double value);
 
 // Handlers the dispatcher hands commands to: the whole line and its rest (the text after
 // the first space, at most 100 characters).

@@ -1,6 +1,7 @@
 // The command dispatcher: one table of rows tested from the top, and the console commands
 // that need no protocol (help, setboard, perft, quit, the ignored words).
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -137,7 +138,18 @@ bool LooksLikeMove(std::string_view word) {
          word[1] >= '1' && word[1] <= '8';
 }
 
-long long Number(std::string_view text) { return std::atoll(std::string(text).c_str()); }
+long long Number(std::string_view text) {
+  // A number too large for the type reads as the largest one (and likewise below), which
+  // every caller treats as out of its range.
+  return std::strtoll(std::string(text).c_str(), nullptr, 10);
+}
+
+int ClampedInt(double value) {
+  if (!(value == value)) return 0;  // not a number
+  if (value >= double(INT_MAX)) return INT_MAX;
+  if (value <= double(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
 
 std::string_view NextToken(std::string_view line, size_t position) {
   if (position < 1 || position > line.size()) return {};

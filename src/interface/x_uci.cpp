@@ -1,4 +1,5 @@
 // The UCI protocol: the handshake, the options, "position" and "go".
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +21,14 @@ constexpr int64_t EntriesPerPawnMegabyte = 65536;
 
 // A search to a given depth with no clock: about eleven days.
 constexpr int UnlimitedSeconds = 1000000;
+
+// Entries for a size in megabytes: at least one; a size too large to count stays too large
+// (it then cannot be allocated) instead of wrapping round.
+int64_t EntriesFor(long long megabytes, int64_t perMegabyte) {
+  if (megabytes < 1) return 1;
+  if (megabytes > INT64_MAX / perMegabyte) return INT64_MAX;
+  return megabytes * perMegabyte;
+}
 
 }  // namespace
 
@@ -52,11 +61,9 @@ void UciSetOption(std::string_view line, std::string_view) {
   if (next() != "value") return;
   const std::string_view value = next();
   if (name == "Hash" || name == "hash") {
-    const long long megabytes = Number(value);
-    ResizeHashTables(megabytes < 1 ? 1 : megabytes * EntriesPerHashMegabyte, PawnHashEntries);
+    ResizeHashTables(EntriesFor(Number(value), EntriesPerHashMegabyte), PawnHashEntries);
   } else if (name == "Phash" || name == "PHash") {
-    const long long megabytes = Number(value);
-    ResizeHashTables(TTEntries, megabytes < 1 ? 1 : megabytes * EntriesPerPawnMegabyte);
+    ResizeHashTables(TTEntries, EntriesFor(Number(value), EntriesPerPawnMegabyte));
   } else if (name == "velmoegtbpath") {
     EgtbPath = std::string(value);
   }

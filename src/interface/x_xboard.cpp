@@ -75,15 +75,15 @@ void XboardLevel(std::string_view line, std::string_view) {
   if (colon != std::string_view::npos) {
     const long long minutes = Number(base.substr(0, colon));
     const long long seconds = Number(base.substr(colon + 1));
-    SecondsPerMove = static_cast<int>(minutes * 60 + seconds);
-    RemainingTime = static_cast<int>(minutes * 6000 + seconds * 100);
+    SecondsPerMove = ClampedInt(double(minutes) * 60 + double(seconds));
+    RemainingTime = ClampedInt(double(minutes) * 6000 + double(seconds) * 100);
   } else {
-    SecondsPerMove = static_cast<int>(Number(base) * 60);
-    RemainingTime = static_cast<int>(Number(base) * 6000);
+    SecondsPerMove = ClampedInt(double(Number(base)) * 60);
+    RemainingTime = ClampedInt(double(Number(base)) * 6000);
   }
   // Only whether there is an increment matters; xboard sends fractions such as 0.1.
   const double seconds = std::atof(std::string(increment).c_str());
-  Increment = seconds > 0 ? static_cast<int>(std::ceil(seconds)) : 0;
+  Increment = seconds > 0 ? ClampedInt(std::ceil(seconds)) : 0;
   MovesLeft = MovesPerControl;
 }
 
