@@ -200,8 +200,13 @@ TEST_F(EgtbLoad, ReleasedTablesAreReadAfresh) {
   EXPECT_EQ(ProbeEndgameTables(White, 1), 32690);
   Poke("KQK.ftw", IndexWithFirst(White), 7);
   EXPECT_EQ(ProbeEndgameTables(White, 1), 32690);  // still the table in memory
-  ReleaseTables();
+  // Setting up a position ("position", "setboard", a new game) drops the tables; the next
+  // probe reads the file afresh.
+  Place("8/8/6k1/8/8/8/4Q3/1K6 w - - 0 1");
   EXPECT_EQ(ProbeEndgameTables(White, 1), 32686);
+  Poke("KQK.ftw", IndexWithFirst(White), 9);
+  ReleaseTables();
+  EXPECT_EQ(ProbeEndgameTables(White, 1), 32682);
 }
 
 // ---- Distance tables ----
