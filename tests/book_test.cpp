@@ -128,6 +128,22 @@ TEST_F(Book, DamagedBytesOfferNothing) {
   BookProbe(GameMovesSize);
 }
 
+TEST_F(Book, MovesTheirPieceCannotMakeOfferNothing) {
+  // From the start: a pawn taking the king from afar (e2e8) and a piece far off (e2d7), a
+  // knight to a square it cannot reach (g1g3), the king two squares up (e1e3); only d2d4
+  // counts.
+  Write({0, 52, 58, 0, 52, 47, 0, 71, 73, 0, 51, 53, 0, 42, 44, 0, 42, 44, 0});
+  ASSERT_TRUE(LoadBook());
+  Play({});
+  EXPECT_EQ(BookProbe(GameMoveCount), 2);
+  EXPECT_EQ(Candidates(), (List{{"d2d4", 2}}));
+  // A pawn off its first rank that would jump two squares (e3e5).
+  Write({0, 52, 53, 57, 56, 53, 55, 0});
+  ASSERT_TRUE(LoadBook());
+  Play({"e2e3", "e7e6"});
+  EXPECT_EQ(BookProbe(GameMoveCount), 0);
+}
+
 // A book built from games is read back by the engine: the games' moves with their weights.
 TEST_F(Book, BuiltBookRoundTrip) {
   std::stringstream report;

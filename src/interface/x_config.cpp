@@ -1,10 +1,12 @@
 // The settings file velmo.cfg: the default file, the reader, and the table sizes and path
 // it gives.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -62,7 +64,10 @@ void ReadSettings(std::istream& in, int64_t& hashSize, int64_t& pawnSize) {
       } else if (key == "PSize") {
         pawnSize = std::atoll(value.c_str());
       } else if (key == "Resign") {
-        ResignThreshold = std::atoi(value.c_str());
+        // A number past the int range reads as the nearest end of it.
+        ResignThreshold = static_cast<int>(std::clamp<long long>(std::atoll(value.c_str()),
+                                                                 std::numeric_limits<int>::min(),
+                                                                 std::numeric_limits<int>::max()));
         ResignEnabled = ResignThreshold != 0;
       } else if (key == "EGTB_path") {
         EgtbPath = value;

@@ -160,7 +160,8 @@ void ChooseAndReportMove() {
   if (MateFlag) WriteLine(SideToMove == Black ? "1-0 {White Mates}" : "0-1 {Black Mates}");
   PrintDrawLines();
   if (ResignEnabled) {
-    ResignCount = LastScore < -ResignThreshold ? ResignCount + 1 : 0;
+    // Negated in 64 bits: the settings file may give any int, the most negative one too.
+    ResignCount = LastScore < -int64_t{ResignThreshold} ? ResignCount + 1 : 0;
     if (ResignCount > 2) WriteLine("resign");
   }
 }

@@ -58,20 +58,30 @@ bool IsMoveValid(int side, Move move, int ply) {
   const bool toEmpty = !(AllPieces & SquareMask[to]);
   const bool targetMatches = captured == 0 ? toEmpty : TypeOn(enemy, to) == captured;
 
+  // Every geometry is tested, not only the sliders' paths: a book move is any pair of
+  // squares, and a knight, king or pawn capture that its piece cannot make would corrupt
+  // the board (a pawn taking the king from afar, a knight landing anywhere).
   switch (type) {
     case Pawn: {
       const int forward = side == White ? 8 : -8;
-      const bool enPassant = toEmpty && to == PlyStates[ply].EpSquare &&
+      const bool lastRank = to > 55 || to < 8;
+      if (lastRank != ((move & MovePromotion) != 0)) return false;
+      const Bitboard attacks = side == White ? PawnAttacksWhite[from] : PawnAttacksBlack[from];
+      const bool diagonal = (attacks & SquareMask[to]) != 0;
+      const bool enPassant = diagonal && toEmpty && to == PlyStates[ply].EpSquare &&
                              (Board.Men[enemy][Pawn] & SquareMask[to - forward]);
       // A word flagged en passant is made by removing the pawn behind the target, so it
       // must really be one: anything else would corrupt the board.
       if (move & MoveEnPassant) return captured == 0 && enPassant;
       if (to == from + forward) return toEmpty;
-      if (to == from + 2 * forward) return toEmpty && !(AllPieces & SquareMask[from + forward]);
-      return captured > 0 ? targetMatches : enPassant;
+      const int startRank = side == White ? 1 : 6;
+      if (to == from + 2 * forward)
+        return RankOfSquare(from) == startRank && toEmpty &&
+               !(AllPieces & SquareMask[from + forward]);
+      return captured > 0 ? diagonal && targetMatches : enPassant;
     }
     case Knight:
-      return targetMatches;
+      return (KnightAttacks[from] & SquareMask[to]) && targetMatches;
     case Bishop:
       return (BishopAttacksOf(from) & SquareMask[to]) && targetMatches;
     case Rook:
@@ -81,7 +91,7 @@ bool IsMoveValid(int side, Move move, int ply) {
     default:
       if (to - from == 2 || from - to == 2)
         return CastlingIsValid(side, to, PlyStates[ply].Castling);
-      return targetMatches;
+      return (KingAttacks[from] & SquareMask[to]) && targetMatches;
   }
 }
 
