@@ -4,8 +4,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 BOOK ?= book.bk
 TABLES ?= $(BUILD)/tables
+FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test bench bench-tables book tables clean
+.PHONY: all build run test bench bench-tables book tables fuzz clean
 
 all: build
 
@@ -47,6 +48,11 @@ book: $(BUILD)/CMakeCache.txt
 # many-core machine, 175 MB).
 tables: build
 	./$(BUILD)/velmo-tbgen --out $(TABLES) --verify --all
+
+# The fuzz targets (clang and libFuzzer, build-fuzz/), FUZZ_SECONDS seconds each; findings are
+# kept in build-fuzz/fuzz-findings.
+fuzz:
+	fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)
