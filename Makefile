@@ -6,7 +6,7 @@ BOOK ?= book.bk
 TABLES ?= $(BUILD)/tables
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test bench bench-tables book tables fuzz clean
+.PHONY: all build run test bench bench-tables book tables fuzz soak clean
 
 all: build
 
@@ -53,6 +53,11 @@ tables: build
 # kept in build-fuzz/fuzz-findings.
 fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS)
+
+# A long soak under xboard: 200 games of Velmo (xboard) against fairymax and of Velmo (UCI,
+# through polyglot) against Velmo (xboard), eight matches at a time (about 18 minutes).
+soak: build
+	tests/gui/soak.sh 200 $(BUILD)/velmo
 
 clean:
 	rm -rf $(BUILD)

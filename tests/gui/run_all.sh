@@ -15,40 +15,16 @@ velmo=$(realpath "${1:-build/velmo}")
 export PATH="$PATH:/usr/games"
 limit=150  # seconds for each match and for the UCI games; they run side by side
 
-for tool in xboard Xvfb fairymax polyglot stockfish python3 timeout; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool not found" >&2; exit 2; }
-done
+. "$here/lib.sh"
+gui_need_tools xboard Xvfb fairymax polyglot stockfish python3 timeout
 [[ -x "$velmo" ]] || { echo "FAIL: no engine at $velmo" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-gui.XXXXXX")
-groups=()  # process groups started here: timeout puts each job into a group of its own
 status=1
-
-cleanup() {
-  local group
-  for group in "${groups[@]}"; do kill -TERM -- "-$group" 2>/dev/null; done
-  for _ in $(seq 20); do
-    local alive=0
-    for group in "${groups[@]}"; do kill -0 -- "-$group" 2>/dev/null && alive=1; done
-    ((alive)) || break
-    sleep 0.1
-  done
-  for group in "${groups[@]}"; do kill -KILL -- "-$group" 2>/dev/null; done
-  if ((status == 0)); then rm -rf "$work"; else echo "logs kept in $work" >&2; fi
-}
-trap cleanup EXIT
+trap gui_cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The virtual display: Xvfb picks a free display number and writes it to descriptor 5.
-timeout -k 5 $((limit + 30)) Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp \
-  5>"$work/display" >"$work/xvfb.log" 2>&1 &
-groups+=($!)
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-display=$(tr -d '[:space:]' <"$work/display")
-[[ -n "$display" ]] || { echo "FAIL: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+gui_start_display $((limit + 30))
 
 # One match: xboard runs two games (colours alternating) and exits; the rest of its
 # arguments choose the protocol and the clock.
