@@ -56,11 +56,6 @@ Move ChosenMove(uint8_t choice) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::InitEngine(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::InputScope scope;
   fuzz::WriteFile("book.bk", std::string_view(reinterpret_cast<const char*>(data), size));

@@ -8,11 +8,6 @@
 #include "interface/x.h"
 #include "search/search.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  velmo::fuzz::InitEngine(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace velmo;
   const fuzz::InputScope scope;

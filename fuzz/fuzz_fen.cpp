@@ -76,11 +76,6 @@ void CheckTakenPosition() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::InitEngine(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::InputScope scope;
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -222,12 +222,6 @@ void WriteTable(const std::string& name, size_t size, std::string_view pattern) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::InitEngine(argc, argv);
-  Endings();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::InputScope scope;
   Reader in{data, size};

@@ -161,3 +161,10 @@ void WriteFile(const std::string& name, std::string_view bytes) {
 }
 
 }  // namespace velmo::fuzz
+
+// libFuzzer's start-up hook, the same for every target: the engine's tables and the working
+// folder, once.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  velmo::fuzz::InitEngine(argc, argv);
+  return 0;
+}

@@ -14,6 +14,7 @@ namespace velmo::fuzz {
 // at exit), standard output sent to /dev/null, and the engine's tables built as start-up
 // builds them, with a fixed random seed and small hash tables. Crash and timeout files go to
 // the folder the fuzzer was started in unless the command line names another place.
+// Called once by libFuzzer's start-up hook, which harness.cpp defines for every target.
 void InitEngine(int* argc, char*** argv);
 
 // One input's stay in the working folder: entered and the engine reset on construction, the
