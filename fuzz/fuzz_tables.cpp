@@ -162,22 +162,7 @@ std::string PlaceMen(const std::string& material, bool whiteSecond, bool blackTo
     while (board[s]) s = (s + 1) % 64;
     board[s] = white ? material[i] : char(std::tolower(material[i]));
   }
-  std::string fen;
-  for (int rank = 7; rank >= 0; rank--) {
-    int empty = 0;
-    for (int file = 0; file < 8; file++) {
-      const char c = board[rank * 8 + file];
-      if (!c) {
-        empty++;
-        continue;
-      }
-      if (empty) fen += char('0' + empty), empty = 0;
-      fen += c;
-    }
-    if (empty) fen += char('0' + empty);
-    if (rank) fen += '/';
-  }
-  return fen + (blackToMove ? " b - -" : " w - -");
+  return PlacementText(board) + (blackToMove ? " b - -" : " w - -");
 }
 
 // Offsets a probe of the position may read: the index with either side first, and its byte

@@ -24,22 +24,7 @@ std::string Fen(const std::string& men, const std::string& castling = "-") {
   std::istringstream in(men);
   std::string man;
   while (in >> man) board[test::Sq(man.substr(1).c_str())] = man[0];
-  std::string fen;
-  for (int rank = 7; rank >= 0; rank--) {
-    int empty = 0;
-    for (int file = 0; file < 8; file++) {
-      const char c = board[rank * 8 + file];
-      if (!c) {
-        empty++;
-        continue;
-      }
-      if (empty) fen += char('0' + empty), empty = 0;
-      fen += c;
-    }
-    if (empty) fen += char('0' + empty);
-    if (rank) fen += '/';
-  }
-  return fen + " w " + castling + " -";
+  return PlacementText(board) + " w " + castling + " -";
 }
 
 // Sets up the men and the evaluation state the king terms read, with EvalScore at 0 so that

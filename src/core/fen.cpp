@@ -190,6 +190,25 @@ bool SetupFromFen(std::string_view text) {
   return true;
 }
 
+std::string PlacementText(const char letters[64]) {
+  std::string text;
+  for (int rank = 7; rank >= 0; rank--) {
+    int empty = 0;
+    for (int file = 0; file < 8; file++) {
+      const char letter = letters[rank * 8 + file];
+      if (!letter) {
+        empty++;
+        continue;
+      }
+      if (empty) text += char('0' + empty), empty = 0;
+      text += letter;
+    }
+    if (empty) text += char('0' + empty);
+    if (rank > 0) text += '/';
+  }
+  return text;
+}
+
 void NewGame() {
   SetupFromFen(StartFen);
   PostFlag = true;

@@ -1,6 +1,7 @@
 // Position setup from a FEN text, and the start of a new game.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace velmo {
@@ -18,5 +19,9 @@ bool SetupFromFen(std::string_view text);
 void NewGame();
 
 extern const char StartFen[];
+
+// The placement field of a FEN ("rnbqkbnr/pppppppp/8/..") for a board of piece letters by
+// square, upper case white, 0 for an empty square.
+std::string PlacementText(const char letters[64]);
 
 }  // namespace velmo

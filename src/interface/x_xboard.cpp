@@ -143,26 +143,12 @@ void EditPlacePiece(std::string_view line, std::string_view) {
 // by the position setup, and the game position stays as it was.
 void EditDone(std::string_view, std::string_view) {
   EditMode = false;
-  std::string fen;
-  for (int rank = 7; rank >= 0; rank--) {
-    int empty = 0;
-    for (int file = 0; file < 8; file++) {
-      const int s = rank * 8 + file;
-      char letter = 0;
-      for (int side = White; side <= Black; side++)
-        for (int type = Pawn; type <= King; type++)
-          if (EditMen[side][type] & SquareMask[s])
-            letter = "PNBRQK"[type - 1] + (side == Black ? 'a' - 'A' : 0);
-      if (letter == 0) {
-        empty++;
-        continue;
-      }
-      if (empty) fen += char('0' + empty), empty = 0;
-      fen += letter;
-    }
-    if (empty) fen += char('0' + empty);
-    if (rank > 0) fen += '/';
-  }
+  char letters[64] = {};
+  for (int side = White; side <= Black; side++)
+    for (int type = Pawn; type <= King; type++)
+      for (Bitboard b = EditMen[side][type]; b; b = PopLowest(b))
+        letters[LowestSquare(b)] = "PNBRQK"[type - 1] + (side == Black ? 'a' - 'A' : 0);
+  std::string fen = PlacementText(letters);
   fen += EditColour == White ? " w " : " b ";
   std::string rights;
   const auto has = [](int side, int type, int s) {
