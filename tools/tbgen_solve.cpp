@@ -130,8 +130,6 @@ class Solver {
 
   void Run() {
     Seed();
-    int64_t done = 0, total = 0;
-    for (auto& bucket : buckets_) total += int64_t(bucket.size());
     for (int level = 0; level <= MaxLevel; level++) {
       for (size_t i = 0; i < buckets_[level].size(); i++) Spread(buckets_[level][i], level);
       for (uint32_t entry : tentative_[level]) {
@@ -141,14 +139,11 @@ class Solver {
         Spread(entry, level);
       }
       for (uint32_t entry : events_[level]) EnPassantEvent(entry, level);
-      done += int64_t(buckets_[level].size());
       std::vector<uint32_t>().swap(buckets_[level]);
       std::vector<uint32_t>().swap(tentative_[level]);
       std::vector<uint32_t>().swap(events_[level]);
       ProgressUpdate(double(level) / 100);
     }
-    (void)done;
-    (void)total;
   }
 
  private:

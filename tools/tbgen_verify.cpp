@@ -45,12 +45,18 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, int64_t siz
   return int64_t(got) == size;  // neither short nor long
 }
 
+const LoadedNaming* FindLoaded(const char* name) {
+  const uint64_t key = NameKey(name);
+  for (const LoadedNaming& loaded : Loaded)
+    if (loaded.key == key) return &loaded;
+  return nullptr;
+}
+
 bool LoadNamings(const Ending& ending, const std::string& folder) {
   const int64_t size = DistanceFileSize(ending);
   for (const TableNaming& naming : NamingsOf(ending)) {
-    const uint64_t key = NameKey(naming.Name.c_str());
-    if (std::any_of(Loaded.begin(), Loaded.end(), [&](auto& l) { return l.key == key; })) continue;
-    LoadedNaming loaded{key, {}, {}};
+    if (FindLoaded(naming.Name.c_str())) continue;
+    LoadedNaming loaded{NameKey(naming.Name.c_str()), {}, {}};
     for (auto [extension, bytes] : {std::pair{".ftw", &loaded.ftw}, {".ftb", &loaded.ftb}}) {
       const std::string path = folder + "/" + naming.Name + extension;
       if (!ReadWhole(path, *bytes, size)) {
@@ -65,10 +71,7 @@ bool LoadNamings(const Ending& ending, const std::string& folder) {
 }
 
 const LoadedNaming* FindNaming(const MaterialRecord& first, const MaterialRecord& other) {
-  const uint64_t key = NameKey(TableName(first, other).Text);
-  for (const LoadedNaming& loaded : Loaded)
-    if (loaded.key == key) return &loaded;
-  return nullptr;
+  return FindLoaded(TableName(first, other).Text);
 }
 
 bool HasPawn(const MaterialRecord& record) {
@@ -202,9 +205,7 @@ int64_t CheckBitbases(const Ending& ending, const std::string& folder) {
   const int64_t size = DistanceFileSize(ending);
   for (const TableNaming& naming : NamingsOf(ending)) {
     if (ending.ManCount != 4 || !IsBitbaseName(naming.Name)) continue;
-    const LoadedNaming* distances = nullptr;
-    for (const LoadedNaming& loaded : Loaded)
-      if (loaded.key == NameKey(naming.Name.c_str())) distances = &loaded;
+    const LoadedNaming* distances = FindLoaded(naming.Name.c_str());
     const bool split = ending.HasPawn && naming.Name != "KPKP";
     for (const char* extension : {".bbw", ".bbb"}) {
       std::vector<uint8_t> bits, part;

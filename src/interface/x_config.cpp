@@ -1,12 +1,10 @@
 // The settings file velmo.cfg: the default file, the reader, and the table sizes and path
 // it gives.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <sstream>
 #include <string>
 
@@ -60,14 +58,12 @@ void ReadSettings(std::istream& in, int64_t& hashSize, int64_t& pawnSize) {
       const std::string key = line.substr(0, equals);
       const std::string value = line.substr(equals + 1);
       if (key == "HashSize") {
-        hashSize = std::atoll(value.c_str());
+        hashSize = Number(value);
       } else if (key == "PSize") {
-        pawnSize = std::atoll(value.c_str());
+        pawnSize = Number(value);
       } else if (key == "Resign") {
         // A number past the int range reads as the nearest end of it.
-        ResignThreshold = static_cast<int>(std::clamp<long long>(std::atoll(value.c_str()),
-                                                                 std::numeric_limits<int>::min(),
-                                                                 std::numeric_limits<int>::max()));
+        ResignThreshold = ClampedInt(double(Number(value)));
         ResignEnabled = ResignThreshold != 0;
       } else if (key == "EGTB_path") {
         EgtbPath = value;
