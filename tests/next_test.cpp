@@ -162,6 +162,40 @@ TEST_F(MovePicker, HashMoveComesOnceFromAnyStage) {
   }
 }
 
+// An en passant capture taken from the table is tried at the hash stage and never again, in
+// the form its node's generator gives it: the capture generator's word names a pawn as the
+// captured type, the evasion generator's none (here the pawn that double-stepped gives check).
+TEST_F(MovePicker, EnPassantHashMoveComesFirstAndOnce) {
+  struct Case {
+    const char* fen;
+    bool evasions;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", false},
+      {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", false},
+      {"8/8/8/5k2/3pP3/8/8/4K3 b - e3 0 1", true},
+  };
+  for (const Case& c : cases) {
+    PlaceAtNode(c.fen);
+    ASSERT_EQ(PlyStates[NodePly].InCheck, c.evasions) << c.fen;
+    if (c.evasions)
+      GenerateEvasions(SideToMove, NodePly);
+    else
+      GenerateCaptures(SideToMove, NodePly);
+    const std::vector<Move> row = Row(CaptureList[NodePly]);
+    const auto found =
+        std::find_if(row.begin(), row.end(), [](Move m) { return (m & MoveEnPassant) != 0; });
+    ASSERT_NE(found, row.end()) << c.fen;
+    const Move hash = *found;
+    std::vector<Move> all = Drain(0, c.evasions);
+    const std::vector<Move> got = Drain(hash, c.evasions);
+    ASSERT_FALSE(got.empty()) << c.fen;
+    EXPECT_EQ(got.front(), hash) << c.fen;
+    EXPECT_EQ(std::count(got.begin(), got.end(), hash), 1) << c.fen;
+    EXPECT_EQ(Sorted(ToTexts(got)), Sorted(ToTexts(all))) << c.fen;
+  }
+}
+
 // Table moves that no longer fit the board are left out without a trace: the picker gives
 // exactly what it gives with no hash move and no killers.
 TEST_F(MovePicker, StaleTableMovesAreSkipped) {
@@ -221,8 +255,7 @@ TEST_F(MovePicker, EveryMoveExactlyOnce) {
     for (Move m : Row(QuietList[NodePly]))
       if (!(m & (MoveCastle | MovePromotion | MoveCapture))) plain.push_back(m);
     GenerateCaptures(SideToMove, NodePly);
-    for (Move m : Row(CaptureList[NodePly]))
-      if (!(m & MoveEnPassant)) captures.push_back(m);
+    for (Move m : Row(CaptureList[NodePly])) captures.push_back(m);
     ASSERT_GE(plain.size(), 6u) << fen;
     for (size_t i = 0; i < plain.size(); i += 2)
       HistoryTable[SideToMove][plain[i] & FromToMask] = static_cast<int32_t>(i % 5);
@@ -421,10 +454,18 @@ TEST(IsMoveValid, Table) {
        MakeMoveWord(Sq("e5"), Sq("f6"), Pawn) | MoveCapture | MoveEnPassant, false},
       {"black en passant", "4k3/8/8/8/3pP3/8/8/4K3 b - e3",
        MakeMoveWord(Sq("d4"), Sq("e3"), Pawn) | MoveCapture | MoveEnPassant, true},
-      // The word the capture generator makes carries a pawn as the captured type, which the
-      // empty target square does not hold.
+      // The capture generator's word carries a pawn as the captured type, though the target
+      // square is empty: it is the same capture.
       {"en passant with the pawn as captured type", "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+       MakeMoveWord(Sq("e5"), Sq("d6"), Pawn, Pawn) | MoveCapture | MoveEnPassant, true},
+      {"black en passant with the pawn as captured type", "4k3/8/8/8/3pP3/8/8/4K3 b - e3",
+       MakeMoveWord(Sq("d4"), Sq("e3"), Pawn, Pawn) | MoveCapture | MoveEnPassant, true},
+      {"en passant flag on a plain diagonal step", "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+       MakeMoveWord(Sq("e5"), Sq("d6"), Pawn, Pawn) | MoveEnPassant, false},
+      {"en passant flag with no pawn beside", "4k3/8/8/4P3/8/8/8/4K3 w - -",
        MakeMoveWord(Sq("e5"), Sq("d6"), Pawn, Pawn) | MoveCapture | MoveEnPassant, false},
+      {"en passant flag on a capture of a piece", "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+       MakeMoveWord(Sq("e5"), Sq("d5"), Pawn, Pawn) | MoveCapture | MoveEnPassant, false},
       // Pieces.
       {"knight to an empty square", "4k3/8/8/8/8/8/8/4K1N1 w - -",
        MakeMoveWord(Sq("g1"), Sq("f3"), Knight), true},

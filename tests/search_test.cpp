@@ -294,6 +294,17 @@ TEST_F(SearchTest, ThinkFindsMates) {
   }
 }
 
+// d2-d4 looks like the way to hold on, but e4xd3 en passant opens the fourth rank to the rook
+// on h4 and mates the boxed king on a4. Deeper iterations find that capture as the hash move
+// of the node after d2-d4, so they see it only when the picker plays it from there.
+TEST_F(SearchTest, EnPassantRefutationFromTheTableIsSearched) {
+  PlaceAt("7N/8/1k2b3/2b5/K3p2r/4P3/3P4/8 w - - 0 1", 1);
+  FixedDepth = 1, MaxDepth = 7;
+  const Move move = Think();
+  EXPECT_NE(MoveText(move), "d2d4");
+  EXPECT_NE(move, 0u);
+}
+
 // Long searches of a simple ending reach the last plies of the stack (the sanitizer build
 // watches the array bounds on the way). The node budget stops Think deterministically: the
 // clock is polled once, after NodeInterval nodes, and the time is already up then.

@@ -70,9 +70,10 @@ bool IsMoveValid(int side, Move move, int ply) {
       const bool diagonal = (attacks & SquareMask[to]) != 0;
       const bool enPassant = diagonal && toEmpty && to == PlyStates[ply].EpSquare &&
                              (Board.Men[enemy][Pawn] & SquareMask[to - forward]);
-      // A word flagged en passant is made by removing the pawn behind the target, so it
-      // must really be one: anything else would corrupt the board.
-      if (move & MoveEnPassant) return captured == 0 && enPassant;
+      // A word flagged en passant is made by removing the pawn behind the target, so it is
+      // valid exactly when it is one here, whatever its captured field says (the capture
+      // generator writes a pawn there, the evasion generator and text moves nothing).
+      if (move & MoveEnPassant) return (move & MoveCapture) && enPassant;
       if (to == from + forward) return toEmpty;
       const int startRank = side == White ? 1 : 6;
       if (to == from + 2 * forward)
