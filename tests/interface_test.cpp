@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -186,6 +187,105 @@ TEST(TimeAllocation, Modes) {
   XboardMode = savedXboard;
   TimeMode = 3;
   SecondsPerMove = 10;
+}
+
+// Whatever the control and the protocol, a move of a control never gets more than the clock
+// holds: one move per control keeps 30 % of it, and a count below 1 counts as one move.
+TEST(TimeAllocation, NeverMoreThanTheClock) {
+  const bool savedXboard = XboardMode;
+  for (const bool xboard : {true, false}) {
+    XboardMode = xboard;
+    for (int perControl = 1; perControl <= 6; perControl++) {
+      for (int left = 0; left <= perControl; left++) {
+        TimeMode = 0;
+        MovesPerControl = perControl;
+        MovesLeft = left;
+        RemainingTime = 1000;
+        AllocateTime();
+        EXPECT_LE(TimeForMove, 700) << perControl << " " << left << " " << xboard;
+        EXPECT_GT(TimeForMove, 0) << perControl << " " << left << " " << xboard;
+      }
+    }
+    TimeMode = 1;
+    for (const int increment : {0, 1}) {
+      Increment = increment;
+      AllocateTime();
+      EXPECT_LE(TimeForMove, 1000);
+    }
+  }
+  XboardMode = true;
+  for (const char* level : {"level 1 0:10 0", "level -1 0:05 0", "level -99999999999 0:05 0"}) {
+    DispatchCommand(level);
+    EXPECT_EQ(TimeMode, 0) << level;
+    EXPECT_EQ(MovesPerControl, 1) << level;
+    const int clock = RemainingTime;
+    AllocateTime();
+    EXPECT_EQ(TimeForMove, clock * 7 / 10) << level;
+  }
+  XboardMode = savedXboard;
+  TimeMode = 3;
+  SecondsPerMove = 10;
+  MovesPerControl = 0;
+  Increment = 0;
+}
+
+// Out-of-range numbers on every way into the time allocation read as the nearest value an
+// int holds, and the allotments computed from them do not overflow (the sanitizer build
+// watches the arithmetic).
+TEST(TimeAllocation, LargestValuesSaturate) {
+  const bool savedUci = UciMode, savedXboard = XboardMode;
+  test::Place(StartFen);
+  UciMode = false;
+  XboardMode = true;
+  DispatchCommand("time 4294967396");
+  EXPECT_EQ(RemainingTime, INT_MAX);
+  DispatchCommand("time -4294967396");
+  EXPECT_EQ(RemainingTime, INT_MIN);
+  DispatchCommand("st 99999999999999999999");
+  EXPECT_EQ(SecondsPerMove, INT_MAX);
+  AllocateTime();
+  EXPECT_EQ(TimeForMove, INT_MAX);
+  DispatchCommand("st 21474837");  // just past the point where seconds x 100 leaves an int
+  AllocateTime();
+  EXPECT_EQ(TimeForMove, INT_MAX);
+  DispatchCommand("st -99999999999");
+  AllocateTime();
+  EXPECT_EQ(TimeForMove, INT_MIN);
+  DispatchCommand("sd 4294967300");
+  EXPECT_EQ(MaxDepth, INT_MAX);
+  DispatchCommand("level 4294967297 99999999999 0");
+  EXPECT_EQ(MovesPerControl, INT_MAX);
+  EXPECT_EQ(RemainingTime, INT_MAX);
+  AllocateTime();
+  EXPECT_GT(TimeForMove, 0);
+  EXPECT_LE(TimeForMove, INT_MAX);
+
+  UciMode = true;
+  XboardMode = false;
+  DispatchCommand("go wtime 99999999999999999999 btime 1 winc 42949672960 movestogo 4294967297");
+  EXPECT_EQ(RemainingTime, INT_MAX);
+  EXPECT_EQ(Increment, INT_MAX);
+  EXPECT_EQ(MovesPerControl, INT_MAX);
+  EXPECT_EQ(MovesLeft, INT_MAX);
+  AllocateTime();
+  EXPECT_EQ(TimeForMove, 1);  // INT_MAX centiseconds shared by INT_MAX moves
+  DispatchCommand("go wtime 99999999999999999999 winc 10");
+  AllocateTime();
+  EXPECT_EQ(TimeForMove, INT_MAX / 20);
+  DispatchCommand("go movetime 99999999999999999999");
+  EXPECT_EQ(SecondsPerMove, INT_MAX);
+  AllocateTime();
+  EXPECT_EQ(TimeForMove, INT_MAX);
+  DispatchCommand("go depth 4294967299");
+  EXPECT_EQ(MaxDepth, INT_MAX);
+  EngineToMove = false;
+  UciMode = savedUci;
+  XboardMode = savedXboard;
+  TimeMode = 3;
+  SecondsPerMove = 10;
+  MovesPerControl = MovesLeft = 0;
+  Increment = 0;
+  RemainingTime = 0;
 }
 
 TEST(Protocol, GoAndLevelSetTheClock) {

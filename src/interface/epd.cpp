@@ -65,7 +65,7 @@ void RunEpdTest(const std::string& fileName, int seconds) {
     WriteLine("File not found!");
     return;
   }
-  TimeForMove = seconds * 100;
+  TimeForMove = ClampedInt(seconds * 100.0);
   int solved = 0, notSolved = 0;
   uint64_t nodes = 0;
   long long totalSeconds = 0;
@@ -126,7 +126,7 @@ void RunEpdCommand(std::string_view line, std::string_view) {
   const size_t nameAt = space == std::string_view::npos ? line.size() + 1 : space + 2;
   const std::string_view name = NextToken(line, nameAt);
   const std::string_view time = NextToken(line, nameAt + name.size() + 1);
-  RunEpdTest(std::string(name), std::atoi(std::string(time).c_str()));
+  RunEpdTest(std::string(name), IntNumber(time));
 }
 
 }  // namespace velmo

@@ -92,6 +92,9 @@ long long Number(std::string_view text);
 // say) brought to the nearest int.
 int ClampedInt(double value);
 
+// A decimal integer argument brought to the nearest int (0 when it is not a number).
+int IntNumber(std::string_view text);
+
 // Handlers the dispatcher hands commands to: the whole line and its rest (the text after
 // the first space, at most 100 characters).
 void UciHandshake(std::string_view line, std::string_view rest);

@@ -151,6 +151,11 @@ int ClampedInt(double value) {
   return static_cast<int>(value);
 }
 
+int IntNumber(std::string_view text) {
+  const long long value = Number(text);
+  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
 std::string_view NextToken(std::string_view line, size_t position) {
   if (position < 1 || position > line.size()) return {};
   const std::string_view from = line.substr(position - 1);

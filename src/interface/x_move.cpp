@@ -101,15 +101,17 @@ void PrintDrawLines() {
 void AllocateTime() {
   const double remaining = RemainingTime;
   if (TimeMode == 3) {
-    TimeForMove = SecondsPerMove * 100;
+    TimeForMove = ClampedInt(SecondsPerMove * 100.0);
     NodeInterval = 50000;
   } else if (TimeMode == 0) {
     if (MovesLeft < 1) MovesLeft = MovesPerControl;
     const int left = MovesLeft > 0 ? MovesLeft : 1;
-    if (left > MovesPerControl / 2.0 && XboardMode)
-      TimeForMove = static_cast<int>(remaining * 1.3 / left);
-    else if (left == 1)
+    // The last move of a control keeps 30 % of the clock in every protocol; before it, the
+    // early moves of an xboard control get 1.3 shares, which never comes to the whole clock.
+    if (left == 1)
       TimeForMove = static_cast<int>(remaining * 0.7);
+    else if (left > MovesPerControl / 2.0 && XboardMode)
+      TimeForMove = static_cast<int>(remaining * 1.3 / left);
     else
       TimeForMove = static_cast<int>(remaining / left);
     MovesLeft--;

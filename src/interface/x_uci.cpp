@@ -124,22 +124,24 @@ void UciGo(std::string_view line, std::string_view) {
       if (!takesValue) continue;
       const std::string_view token = NextToken(line, at);
       at += token.size() + 1;
+      // Milliseconds become centiseconds (or seconds); values beyond an int read as the
+      // nearest one.
       const long long value = Number(token);
       const bool white = SideToMove == White;
       if ((keyword == "wtime" && white) || (keyword == "btime" && !white)) {
-        RemainingTime = static_cast<int>(value / 10);
+        RemainingTime = ClampedInt(double(value / 10));
         clockGiven = true;
       } else if ((keyword == "winc" && white) || (keyword == "binc" && !white)) {
-        Increment = static_cast<int>(value / 10);
+        Increment = ClampedInt(double(value / 10));
       } else if (keyword == "movestogo") {
         TimeMode = 0;
-        MovesPerControl = MovesLeft = static_cast<int>(value);
+        MovesPerControl = MovesLeft = ClampedInt(double(value));
       } else if (keyword == "movetime") {
         TimeMode = 3;
-        SecondsPerMove = static_cast<int>(value / 1000);
+        SecondsPerMove = ClampedInt(double(value / 1000));
         moveTimeGiven = true;
       } else if (keyword == "depth") {
-        MaxDepth = static_cast<int>(value);
+        MaxDepth = ClampedInt(double(value));
         FixedDepth = 1;
       }
       if (token.empty()) break;

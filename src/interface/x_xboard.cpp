@@ -69,8 +69,10 @@ void XboardLevel(std::string_view line, std::string_view) {
   at += base.size() + 1;
   const std::string_view increment = NextToken(line, at);
 
-  MovesPerControl = static_cast<int>(Number(moves));
+  // 0 moves is the whole game; a count below that is read as one move per control.
+  MovesPerControl = IntNumber(moves);
   TimeMode = MovesPerControl == 0 ? 1 : 0;
+  if (MovesPerControl < 0) MovesPerControl = 1;
   const size_t colon = base.find(':');
   if (colon != std::string_view::npos) {
     const long long minutes = Number(base.substr(0, colon));
@@ -90,18 +92,18 @@ void XboardLevel(std::string_view line, std::string_view) {
 void XboardSt(std::string_view, std::string_view rest) {
   TimeMode = 3;
   MovesPerControl = 0;
-  SecondsPerMove = static_cast<int>(Number(rest));
+  SecondsPerMove = IntNumber(rest);
   Increment = 0;
   FixedDepth = 0;
 }
 
 void XboardSd(std::string_view, std::string_view rest) {
-  MaxDepth = static_cast<int>(Number(rest));
+  MaxDepth = IntNumber(rest);
   FixedDepth = 1;
 }
 
 void XboardTime(std::string_view, std::string_view rest) {
-  RemainingTime = static_cast<int>(Number(rest));
+  RemainingTime = IntNumber(rest);
 }
 
 void XboardPost(std::string_view, std::string_view) { PostFlag = true; }

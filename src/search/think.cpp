@@ -2,6 +2,9 @@
 // score, re-searches on fail low and fail high, and the time adjustments they bring.
 #include "search/think.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -106,8 +109,10 @@ Move Think() {
           beta = alpha + 1, alpha = s - 200;
         else
           alpha = -Infinity, beta = s;
-        if (RemainingTime - TimeForMove > 3000 && !extended) {
-          TimeForMove += TimeForMove / 3;
+        // In 64 bits: the clock and the allotment may each be near the largest int.
+        if (int64_t{RemainingTime} - TimeForMove > 3000 && !extended) {
+          TimeForMove = static_cast<int>(
+              std::min<int64_t>(INT_MAX, int64_t{TimeForMove} + TimeForMove / 3));
           extended = true;
         }
         continue;
