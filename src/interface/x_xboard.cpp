@@ -102,9 +102,7 @@ void XboardSd(std::string_view, std::string_view rest) {
   FixedDepth = 1;
 }
 
-void XboardTime(std::string_view, std::string_view rest) {
-  RemainingTime = IntNumber(rest);
-}
+void XboardTime(std::string_view, std::string_view rest) { RemainingTime = IntNumber(rest); }
 
 void XboardPost(std::string_view, std::string_view) { PostFlag = true; }
 void XboardNoPost(std::string_view, std::string_view) { PostFlag = false; }

@@ -111,8 +111,8 @@ Move Think() {
           alpha = -Infinity, beta = s;
         // In 64 bits: the clock and the allotment may each be near the largest int.
         if (int64_t{RemainingTime} - TimeForMove > 3000 && !extended) {
-          TimeForMove = static_cast<int>(
-              std::min<int64_t>(INT_MAX, int64_t{TimeForMove} + TimeForMove / 3));
+          TimeForMove =
+              static_cast<int>(std::min<int64_t>(INT_MAX, int64_t{TimeForMove} + TimeForMove / 3));
           extended = true;
         }
         continue;
