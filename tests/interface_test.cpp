@@ -127,6 +127,24 @@ TEST_F(Settings, TablePaths) {
   }
 }
 
+// Each table option reallocates (and so empties) its own table only.
+TEST_F(Settings, EachTableOptionKeepsTheOtherTable) {
+  testing::internal::CaptureStdout();
+  DispatchCommand("uci");
+  testing::internal::GetCapturedStdout();
+  PawnHash[7].Key = 0x1234;
+  TTables[White][7].Key = 0x5678;
+  DispatchCommand("setoption name Hash value 2");
+  EXPECT_EQ(TTEntries, 65536);
+  EXPECT_EQ(TTables[White][7].Key, 0u);
+  EXPECT_EQ(PawnHash[7].Key, 0x1234u);
+  TTables[White][7].Key = 0x5678;
+  DispatchCommand("setoption name Phash value 2");
+  EXPECT_EQ(PawnHashEntries, 131072);
+  EXPECT_EQ(PawnHash[7].Key, 0u);
+  EXPECT_EQ(TTables[White][7].Key, 0x5678u);
+}
+
 TEST_F(Settings, UciOptionsSizeTheTables) {
   testing::internal::CaptureStdout();
   DispatchCommand("uci");

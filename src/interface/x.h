@@ -47,6 +47,10 @@ void ReadConfig();
 // and, in UCI mode, an "info string" line says so.
 void ResizeHashTables(int64_t ttEntries, int64_t pawnEntries);
 
+// The same for one of the two: the other table keeps its size and its contents.
+void ResizeTranspositionTable(int64_t ttEntries);
+void ResizePawnHash(int64_t pawnEntries);
+
 // TimeForMove and NodeInterval for the time control in force (moves per control, whole game
 // or increment, fixed time per move).
 void AllocateTime();

@@ -77,9 +77,8 @@ void ReadSettings(std::istream& in, int64_t& hashSize, int64_t& pawnSize) {
 
 }  // namespace
 
-void ResizeHashTables(int64_t ttEntries, int64_t pawnEntries) {
+void ResizeTranspositionTable(int64_t ttEntries) {
   if (ttEntries < 1) ttEntries = 1;
-  if (pawnEntries < 1) pawnEntries = 1;
   if (ttEntries == TTEntries && TTables[White]) {
     for (TTEntry* table : TTables) std::memset(table, 0, sizeof(TTEntry) * (TTEntries + 1));
   } else if (!AllocateTT(ttEntries)) {
@@ -88,6 +87,10 @@ void ResizeHashTables(int64_t ttEntries, int64_t pawnEntries) {
       WriteLine("info string Hash table of " + std::to_string(ttEntries) +
                 " entries not allocated, keeping " + std::to_string(TTEntries));
   }
+}
+
+void ResizePawnHash(int64_t pawnEntries) {
+  if (pawnEntries < 1) pawnEntries = 1;
   if (pawnEntries == PawnHashEntries && PawnHash) {
     std::memset(PawnHash, 0, sizeof(PawnEntry) * (PawnHashEntries + 1));
   } else if (!AllocatePawnHash(pawnEntries)) {
@@ -96,6 +99,11 @@ void ResizeHashTables(int64_t ttEntries, int64_t pawnEntries) {
       WriteLine("info string Pawn hash of " + std::to_string(pawnEntries) +
                 " entries not allocated, keeping " + std::to_string(PawnHashEntries));
   }
+}
+
+void ResizeHashTables(int64_t ttEntries, int64_t pawnEntries) {
+  ResizeTranspositionTable(ttEntries);
+  ResizePawnHash(pawnEntries);
 }
 
 void ReadConfig() {

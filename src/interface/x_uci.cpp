@@ -61,9 +61,9 @@ void UciSetOption(std::string_view line, std::string_view) {
   if (next() != "value") return;
   const std::string_view value = next();
   if (name == "Hash" || name == "hash") {
-    ResizeHashTables(EntriesFor(Number(value), EntriesPerHashMegabyte), PawnHashEntries);
+    ResizeTranspositionTable(EntriesFor(Number(value), EntriesPerHashMegabyte));
   } else if (name == "Phash" || name == "PHash") {
-    ResizeHashTables(TTEntries, EntriesFor(Number(value), EntriesPerPawnMegabyte));
+    ResizePawnHash(EntriesFor(Number(value), EntriesPerPawnMegabyte));
   } else if (name == "velmoegtbpath") {
     EgtbPath = std::string(value);
   }
