@@ -66,21 +66,58 @@ TEST_F(Settings, MissingFileIsWrittenAndRead) {
   EXPECT_EQ(EgtbPath, "\\");
 }
 
-TEST_F(Settings, ShortFilesAreReplacedLongerOnesRead) {
-  const std::string padding = "\r\n;" + std::string(200, 'x');
+// An existing file is never written over. A short one (110 bytes or less) holds only some of
+// the settings: its keys win over the default ones. A longer one is read on its own.
+TEST_F(Settings, ShortFilesAreReadOverTheDefaults) {
   std::string text = "HashSize=64\r\nPSize=32\r\nResign=0\r\n";
   text += ";" + std::string(110 - text.size() - 1, 'x');
   ASSERT_EQ(text.size(), 110u);
   Write(text);
   ReadConfig();
-  EXPECT_EQ(Read(), DefaultText);  // 110 bytes: not a settings file
-  text += "x";
-  Write(text);
-  ReadConfig();
-  EXPECT_EQ(Read(), text);  // 111 bytes: read as it is
+  EXPECT_EQ(Read(), text);
   EXPECT_EQ(TTEntries, 64);
   EXPECT_EQ(PawnHashEntries, 32);
   EXPECT_FALSE(ResignEnabled);
+  EXPECT_EQ(EgtbPath, "\\");
+
+  Write("Resign=300\n");
+  EgtbPath.clear();
+  ReadConfig();
+  EXPECT_EQ(Read(), "Resign=300\n");
+  EXPECT_EQ(TTEntries, 1048576);
+  EXPECT_EQ(PawnHashEntries, 262144);
+  EXPECT_TRUE(ResignEnabled);
+  EXPECT_EQ(ResignThreshold, 300);
+  EXPECT_EQ(EgtbPath, "\\");
+
+  Write("");
+  ReadConfig();
+  EXPECT_EQ(Read(), "");
+  EXPECT_EQ(TTEntries, 1048576);
+  EXPECT_EQ(ResignThreshold, 750);
+
+  text = "HashSize=64\r\n;" + std::string(120, 'x');
+  Write(text);
+  ReadConfig();
+  EXPECT_EQ(Read(), text);
+  EXPECT_EQ(TTEntries, 64);
+  EXPECT_EQ(PawnHashEntries, 1);  // a whole settings file: keys it lacks keep the start values
+  EXPECT_FALSE(ResignEnabled);
+}
+
+// A name that is not a readable file (a folder, a link to nothing) is left alone, and the
+// engine runs on the default settings.
+TEST_F(Settings, NoFileIsWrittenOverAnythingElse) {
+  fs::create_symlink("elsewhere.cfg", "velmo.cfg");
+  ReadConfig();
+  EXPECT_FALSE(fs::exists("elsewhere.cfg"));
+  EXPECT_TRUE(fs::is_symlink("velmo.cfg"));
+  EXPECT_EQ(TTEntries, 1048576);
+  fs::remove("velmo.cfg");
+  fs::create_directory("velmo.cfg");
+  ReadConfig();
+  EXPECT_TRUE(fs::is_directory("velmo.cfg"));
+  EXPECT_EQ(PawnHashEntries, 262144);
 }
 
 TEST_F(Settings, KeysAndFallbacks) {

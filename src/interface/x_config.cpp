@@ -32,14 +32,9 @@ constexpr char DefaultConfig[] =
     "; Default  (\\) - in engine folder\r\n";
 static_assert(sizeof DefaultConfig - 1 == 153, "the default settings file is 153 bytes");
 
-// A file of 110 bytes or less cannot be a settings file.
+// A file of 110 bytes or less holds only some of the settings: it is read over the default
+// ones.
 constexpr std::uintmax_t ShortestConfig = 110;
-
-bool ConfigUsable() {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(ConfigName, error);
-  return !error && size > ShortestConfig;
-}
 
 void WriteDefaultConfig() {
   std::FILE* file = std::fopen(ConfigName, "wb");
@@ -110,15 +105,22 @@ void ReadConfig() {
   int64_t hashSize = 1, pawnSize = 1;
   ResignEnabled = false;
   ResignThreshold = 0;
-  if (!ConfigUsable()) WriteDefaultConfig();
-  if (ConfigUsable()) {
-    std::ifstream file(ConfigName, std::ios::binary);
-    ReadSettings(file, hashSize, pawnSize);
-  } else {
-    // The folder takes no file: run on the default settings all the same.
+  // Only a missing file is written; whatever the user keeps under that name (a short file,
+  // a link, a folder) is left as it is.
+  std::error_code error;
+  const auto kind = std::filesystem::symlink_status(ConfigName, error).type();
+  if (kind == std::filesystem::file_type::not_found) WriteDefaultConfig();
+  const auto size = std::filesystem::file_size(ConfigName, error);
+  const bool readable = !error;
+  if (!readable || size <= ShortestConfig) {
+    // No file to read (the folder takes none), or a short one whose keys win over these.
     std::string text(DefaultConfig);
     std::istringstream defaults(text);
     ReadSettings(defaults, hashSize, pawnSize);
+  }
+  if (readable) {
+    std::ifstream file(ConfigName, std::ios::binary);
+    ReadSettings(file, hashSize, pawnSize);
   }
   ResizeHashTables(hashSize, pawnSize);
 }
