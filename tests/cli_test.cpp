@@ -3,7 +3,8 @@
 // an output line matching a regular expression, "* " lines any number of output lines (none
 // too) matching one; "= NAME" starts a file of that name in the program's folder and the
 // "| " lines after it are its lines ("=b NAME" a binary file whose "| " lines hold decimal
-// byte values); "@ tables" puts the endgame tables generated for the tests into the folder;
+// byte values); "@ tables" puts the endgame tables generated for the tests into the folder,
+// "@ tables NAME" into a folder of that name inside it;
 // "#" lines are comments. The program runs in a fresh folder and must end by itself (end of
 // input counts as "quit"). Transcripts in cli_tables/ need the generated tables.
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ struct Transcript {
   std::vector<std::pair<char, std::string>> expected;      // kind '<', '~' or '*', text
   std::vector<std::pair<std::string, std::string>> files;  // name, contents
   bool tables = false;
+  std::string tablesFolder;  // inside the program's folder; empty: that folder itself
   friend void PrintTo(const Transcript& t, std::ostream* os) { *os << t.name; }
 };
 
@@ -49,6 +51,8 @@ std::vector<Transcript> ReadTranscripts(const char* folder) {
         t.expected.emplace_back(line[0], line.size() > 2 ? line.substr(2) : "");
       else if (line == "@ tables")
         t.tables = true;
+      else if (line.rfind("@ tables ", 0) == 0)
+        t.tables = true, t.tablesFolder = line.substr(9);
       else if (line.rfind("= ", 0) == 0)
         t.files.emplace_back(line.substr(2), ""), binary = false;
       else if (line.rfind("=b ", 0) == 0)
@@ -79,9 +83,12 @@ void RunTranscript(const Transcript& t) {
   std::ofstream(dir / "input") << t.input;
   for (const auto& [name, contents] : t.files)
     std::ofstream(dir / name, std::ios::binary) << contents;
-  if (t.tables)
+  if (t.tables) {
+    const fs::path tables = dir / t.tablesFolder;
+    fs::create_directories(tables);
     for (const auto& entry : fs::directory_iterator(VELMO_TEST_TABLES))
-      fs::create_symlink(entry.path(), dir / entry.path().filename());
+      fs::create_symlink(entry.path(), tables / entry.path().filename());
+  }
   const std::string command =
       "cd '" + dir.string() + "' && timeout 60 '" VELMO_BINARY "' < input > output 2> errors";
   const int status = std::system(command.c_str());

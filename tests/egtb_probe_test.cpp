@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -146,7 +147,10 @@ TEST_F(EgtbFiles, FolderForms) {
 
 using EgtbLoad = EgtbTest;
 
-TEST_F(EgtbLoad, ShortFileFailsAndIsTriedAgain) {
+// A load that fails is not tried again at every probe (a missing table would cost file
+// look-ups at every node), only once the folder's listing has changed, a position has been
+// set up or the path has been given again.
+TEST_F(EgtbLoad, ShortFileFailsAndIsTriedAgainLater) {
   // White Kc6 Rh1 against Ka8 Ne4, white to move: the rook side wins.
   Place("k7/8/2K5/8/4n3/8/8/7R w - - 0 1");
   Write("KRKN.ftw", 3);  // tested for presence only
@@ -155,15 +159,41 @@ TEST_F(EgtbLoad, ShortFileFailsAndIsTriedAgain) {
   SetBit("KRKN.bbw", IndexWithFirst(White));
   Write("KRKN.bbb", 1000);
   EXPECT_FALSE(LoadTable("KRKN"));
+  // A folder last changed an hour ago: its stamp can be trusted.
+  const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(dir_, settled);
   EXPECT_EQ(ProbeEndgameTables(White, 1), NoTableResult);
   EXPECT_FALSE(TableLoaded[TableKRKN]);
+  EXPECT_TRUE(TableLoadFailed[TableKRKN]);
   for (uint8_t* data : TableData[TableKRKN]) EXPECT_EQ(data, nullptr);
 
-  // Bytes past the size are ignored.
+  // The file rewritten in place (the folder's listing stays as it was): bytes past the size
+  // would be ignored, but the probe does not look until the listing changes.
   Write("KRKN.bbb", PieceBits + 17, 0);
+  fs::last_write_time(dir_, settled);
+  EXPECT_EQ(ProbeEndgameTables(White, 1), NoTableResult);
+  RetryFailedTables();
+  EXPECT_EQ(ProbeEndgameTables(White, 1), NoTableResult);
+  Write("readme", 1);
+  RetryFailedTables();
+  EXPECT_FALSE(TableLoadFailed[TableKRKN]);
   // 1200 - 2 * 2 (kings) - 0 (a8) + 5 * 4 (the knight far from its king).
   EXPECT_EQ(ProbeEndgameTables(White, 1), 1216);
   EXPECT_TRUE(TableLoaded[TableKRKN]);
+
+  // A position set up, and the path given again, each try the failed table afresh.
+  for (const bool setUp : {true, false}) {
+    ReleaseTables();
+    Write("KRKN.bbb", 1000);
+    EXPECT_EQ(ProbeEndgameTables(White, 1), NoTableResult);
+    Write("KRKN.bbb", PieceBits);
+    EXPECT_EQ(ProbeEndgameTables(White, 1), NoTableResult);
+    if (setUp)
+      Place("k7/8/2K5/8/4n3/8/8/7R w - - 0 1");
+    else
+      SetEgtbPath(EgtbPath);
+    EXPECT_EQ(ProbeEndgameTables(White, 1), 1216) << setUp;
+  }
 }
 
 TEST_F(EgtbLoad, EveryFileOrNothing) {

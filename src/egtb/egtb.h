@@ -16,6 +16,10 @@ namespace velmo {
 // empty: the working folder.
 extern std::string EgtbPath;
 
+// A new table folder: the presence test is made again for it, and tables that failed to
+// load are tried afresh there.
+void SetEgtbPath(std::string_view path);
+
 // The path of a table file in that folder. "\\" alone or an empty path gives the bare name;
 // a trailing "\\" (the settings file appends one) counts as the folder separator.
 std::string TablePath(std::string_view fileName);
@@ -124,8 +128,22 @@ extern uint8_t* TableData[TableCount][4];
 // the table stays in memory. A table already in memory is kept as it is.
 bool LoadTable(std::string_view name);
 
-// Frees every loaded table; the next probe loads what it needs afresh.
+// Frees every loaded table; the next probe loads what it needs afresh, failed tables too.
 void ReleaseTables();
+
+// Tables whose load by the probe failed. The probe does not try them again (a missing table
+// would cost file look-ups at every node) until the folder is changed (SetEgtbPath), a
+// position is set up (ReleaseTables), or the folder's listing has changed since the failure
+// (RetryFailedTables).
+extern bool TableLoadFailed[TableCount];
+
+// The probe's load: the table in memory, loaded now, or false, at once for a failed table.
+bool LoadTableForProbe(int table);
+
+// Forgets the failed loads when files have been added to, removed from or renamed in the
+// table folder since they failed. Called before a search; costs one stat call when a load
+// has failed, nothing otherwise.
+void RetryFailedTables();
 
 // The probe's answer when no table knows the position.
 constexpr int NoTableResult = 1000000000;

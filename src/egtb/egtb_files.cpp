@@ -23,6 +23,7 @@ const char* const TableNames[TableCount] = {
     "KPKBAB", "KPKBCD", "KPKRAB", "KPKRCD", "KPKQAB", "KPKQCD", "KPKP",
 };
 bool TableLoaded[TableCount] = {};
+bool TableLoadFailed[TableCount] = {};
 uint8_t* TableData[TableCount][4] = {};
 
 namespace {
@@ -84,8 +85,49 @@ struct FolderListing {
 
 FolderListing Listing;
 
+// The table folder's identity when the first of the current failed loads happened; null
+// device and inode when the folder could not be read then.
+struct FolderStamp {
+  timespec ModifiedAt = {};
+  ino_t Inode = 0;
+  dev_t Device = 0;
+  bool Settled = false;  // the folder had not changed within a moment of the stamp
+
+  bool operator==(const FolderStamp& other) const {
+    return ModifiedAt.tv_sec == other.ModifiedAt.tv_sec &&
+           ModifiedAt.tv_nsec == other.ModifiedAt.tv_nsec && Inode == other.Inode &&
+           Device == other.Device;
+  }
+};
+
+FolderStamp FailedLoadsStamp;
+bool AnyLoadFailed = false;
+
 // Seconds after the folder's last change during which its listing is read afresh.
 constexpr time_t UnsettledSeconds = 2;
+
+// The stamp of the table folder as it is now.
+FolderStamp CurrentFolderStamp() {
+  FolderStamp stamp;
+  char folderPath[4096];
+  const FolderPart folder = TableFolder();
+  if (!WritePath(folder, "", folderPath, sizeof folderPath)) return stamp;
+  if (folderPath[0] == 0) std::strcpy(folderPath, ".");
+  struct stat info;
+  if (stat(folderPath, &info) != 0) return stamp;
+  stamp.ModifiedAt = info.st_mtim;
+  stamp.Inode = info.st_ino;
+  stamp.Device = info.st_dev;
+  timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  stamp.Settled = now.tv_sec - info.st_mtim.tv_sec >= UnsettledSeconds;
+  return stamp;
+}
+
+void ForgetFailedLoads() {
+  for (bool& failed : TableLoadFailed) failed = false;
+  AnyLoadFailed = false;
+}
 
 bool SameFolder(const FolderListing& listing, std::string_view folder, const struct stat& info) {
   return listing.Read && listing.Settled && listing.Folder == folder &&
@@ -273,8 +315,32 @@ bool LoadTable(std::string_view name) {
   return true;
 }
 
+bool LoadTableForProbe(int table) {
+  if (TableLoaded[table]) return true;
+  if (TableLoadFailed[table]) return false;
+  if (LoadTable(TableNames[table])) return true;
+  if (!AnyLoadFailed) FailedLoadsStamp = CurrentFolderStamp();
+  AnyLoadFailed = true;
+  TableLoadFailed[table] = true;
+  return false;
+}
+
+void RetryFailedTables() {
+  if (!AnyLoadFailed) return;
+  // A folder changed within the tick of its time stamp may change again unseen: a stamp
+  // taken that soon after a change is not trusted.
+  if (!FailedLoadsStamp.Settled || !(CurrentFolderStamp() == FailedLoadsStamp)) ForgetFailedLoads();
+}
+
+void SetEgtbPath(std::string_view path) {
+  EgtbPath = std::string(path);
+  ForgetFailedLoads();
+  EgtbAvailable = TablesPresent();
+}
+
 void ReleaseTables() {
   for (int table = 0; table < TableCount; table++) FreeTable(table);
+  ForgetFailedLoads();
 }
 
 }  // namespace velmo

@@ -189,7 +189,7 @@ int ProbeEndgameTables(int side, int ply) {
     const int file = FileOfSquare(LowestSquare(WhitePawns | BlackPawns));
     if (file >= 2 && file <= 5) table++;  // c to f: the "CD" half
   }
-  if (!TableLoaded[table] && !LoadTable(TableNames[table])) return NoTableResult;
+  if (!TableLoaded[table] && !LoadTableForProbe(table)) return NoTableResult;
   const bool pawnTable = HasPawnLetter(row->Material);
   const int32_t halfStart = table == row->Table ? 0 : PawnHalfSize;
   uint8_t* const* data = TableData[table];

@@ -9,6 +9,7 @@
 #include "core/make.h"
 #include "core/preeval.h"
 #include "core/tt.h"
+#include "egtb/egtb.h"
 #include "interface/x.h"
 #include "movegen/captures.h"
 #include "movegen/genmoves.h"
@@ -147,6 +148,7 @@ void ChooseAndReportMove() {
   if (move == 0) {
     AllocateTime();
     SearchAge = static_cast<uint8_t>((SearchAge + 1) % AgeCount);
+    RetryFailedTables();
     move = Think();
   }
 

@@ -6,6 +6,7 @@
 #include "core/bitboards.h"
 #include "core/fen.h"
 #include "core/tt.h"
+#include "egtb/egtb.h"
 #include "eval/pawnev.h"
 #include "interface/x.h"
 
@@ -41,7 +42,7 @@ void UciHandshake(std::string_view, std::string_view) {
   WriteLine("option name Phash type spin default 4 min 1 max 8");
   WriteLine("option name velmoegtbpath type string default \\");
   ResizeHashTables(UciHashEntries, UciPawnEntries);
-  EgtbPath = "\\";
+  SetEgtbPath("\\");
   WriteLine("uciok");
 }
 
@@ -59,13 +60,18 @@ void UciSetOption(std::string_view line, std::string_view) {
   if (next() != "name") return;
   const std::string_view name = next();
   if (next() != "value") return;
+  if (name == "velmoegtbpath") {
+    // The rest of the line, as GUIs send a string option: a folder's name may hold spaces.
+    std::string_view path = at <= line.size() ? line.substr(at - 1) : std::string_view();
+    while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
+    SetEgtbPath(path);
+    return;
+  }
   const std::string_view value = next();
   if (name == "Hash" || name == "hash") {
     ResizeTranspositionTable(EntriesFor(Number(value), EntriesPerHashMegabyte));
   } else if (name == "Phash" || name == "PHash") {
     ResizePawnHash(EntriesFor(Number(value), EntriesPerPawnMegabyte));
-  } else if (name == "velmoegtbpath") {
-    EgtbPath = std::string(value);
   }
 }
 
