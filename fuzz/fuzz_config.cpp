@@ -1,7 +1,6 @@
 // Fuzz target: the settings file reader on arbitrary velmo.cfg contents. The settings must
 // come out usable (both hash tables allocated with at least one entry, a table path ending in
-// its separator, a short file replaced by the default one), and a game move is then played
-// with them.
+// its separator, the file left as it was written), and a game move is then played with them.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -34,12 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (TTEntry* table : TTables) table[TTEntries].Data ^= 0;
   fuzz::Require(!EgtbPath.empty() && EgtbPath.back() == '\\', "table path with its separator");
   fuzz::Require(TablePath("KQK.ftw").size() >= 7, "table path");
-  if (size <= 110) {
+  {
     std::ifstream file("velmo.cfg", std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(file)),
-                              std::istreambuf_iterator<char>());
-    fuzz::Require(written.size() == 153 && written.rfind("HashSize=1048576\r\n", 0) == 0,
-                  "a short settings file replaced by the default one");
+    const std::string kept((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    fuzz::Require(kept == bytes, "the settings file left as it was");
   }
 
   // Moves with these settings: a search that uses the tables of that size, then two

@@ -2,6 +2,7 @@
 #include "core/preeval.h"
 
 #include "core/bitboards.h"
+#include "core/init.h"
 
 namespace velmo {
 
@@ -17,6 +18,14 @@ int MaterialBalance() {
          400 * (PopCount(WhiteBishops) - PopCount(BlackBishops)) +
          600 * (PopCount(WhiteRooks) - PopCount(BlackRooks)) +
          1200 * (PopCount(WhiteQueens) - PopCount(BlackQueens));
+}
+
+bool MateImpossible() {
+  if (WhitePawns | BlackPawns | WhiteRooks | BlackRooks | WhiteQueens | BlackQueens) return false;
+  const Bitboard knights = WhiteKnights | BlackKnights;
+  const Bitboard bishops = WhiteBishops | BlackBishops;
+  if (PopCount(knights | bishops) <= 1) return true;
+  return knights == 0 && ((bishops & LightSquares) == 0 || (bishops & DarkSquares) == 0);
 }
 
 bool InsufficientMaterial(int ply) {

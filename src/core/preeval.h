@@ -13,4 +13,9 @@ int MaterialBalance();
 // No pawns on the board and at most three units a side in the record of ply.
 bool InsufficientMaterial(int ply);
 
+// Whether no sequence of legal moves can give mate on the board: kings alone, a king and one
+// knight or bishop against a bare king, or kings and bishops that all stand on squares of one
+// colour. Bishop against knight, two knights, or bishops on both colours can still mate.
+bool MateImpossible();
+
 }  // namespace velmo

@@ -96,7 +96,9 @@ Move ParseGameMove(std::string_view text) {
 void PrintDrawLines() {
   if (HalfMoveClock[1] >= 100) WriteLine("1/2-1/2 {50 Moves Rule}");
   if (IsGameRepetition()) WriteLine("1/2-1/2 {Repetition}");
-  if (InsufficientMaterial(1)) WriteLine("1/2-1/2 {Insufficient Material}");
+  // Only a position no sequence of moves can mate in: a front end that checks claims scores
+  // a wrong one as a loss.
+  if (MateImpossible()) WriteLine("1/2-1/2 {Insufficient Material}");
 }
 
 void AllocateTime() {
