@@ -17,15 +17,38 @@ int EditColour = White;
 
 namespace {
 
+// The en passant square a side change took from the side to move, kept so that changing back
+// before any move is made gives it back (xboard sends "black" then "white" before "go" when
+// the user picks Machine White): the key and game length right after that change, and the
+// side the square belongs to.
+struct TakenEnPassant {
+  int Square = 0;
+  int Side = White;
+  uint64_t KeyAfter = 0;
+  int GameMovesAfter = 0;
+};
+TakenEnPassant Taken;
+
 // The side to move changes and the position's key, en passant square and check flag with
-// it; a change that would leave the side not to move in check is not made.
+// it; a change that would leave the side not to move in check is not made. The en passant
+// square is the side to move's alone, so it goes with a change, and comes back when the
+// side changes back on the same board.
 void SetSideToMove(int side) {
   if (side == SideToMove) return;
   PlyState& state = PlyStates[1];
   if (IsAttackedBy(side, KingSquare(state, 1 - side))) return;
+  const TakenEnPassant before = Taken;
+  const bool returning = before.Square != 0 && before.Side == side &&
+                         before.KeyAfter == state.Key && before.GameMovesAfter == GameMoveCount;
   if (state.EpSquare != 0) state.Key ^= EpKey[state.EpSquare];
+  Taken = {state.EpSquare, SideToMove, 0, 0};
   state.EpSquare = 0;
+  if (returning) {
+    state.EpSquare = before.Square;
+    state.Key ^= EpKey[state.EpSquare];
+  }
   state.Key ^= SideKey;
+  if (Taken.Square != 0) Taken.KeyAfter = state.Key, Taken.GameMovesAfter = GameMoveCount;
   SideToMove = side;
   HistoryKey(HalfMoveClock[1]) = state.Key;
   state.InCheck = IsAttackedBy(1 - side, KingSquare(state, side));
