@@ -7,9 +7,7 @@ a legal move the engine refused); crashes (for Velmo: an exit status other than 
 by a signal, or no status at all, when it never ended by itself; for fairymax, which xboard
 kills, only what the game's end tells); time forfeits; and abnormal ends
 (anything but mate, stalemate, resignation, a draw rule or xboard's draw after the move cap:
-false claims, lost engines, unfinished games; a draw claimed by Velmo's own insufficient-
-material rule, which is wider than xboard's, is listed apart, checked against the final
-position xboard saved), each blamed on the engine that lost the game
+false claims, lost engines, unfinished games), each blamed on the engine that lost the game
 or that the xboard comment names. The last column is the least time an engine had left on
 its clock when xboard asked it for a move. Fails when a Velmo had any of those, when a match did not
 end in its time, or when fewer games were played than asked; the faults are listed below the
@@ -46,14 +44,6 @@ def read_lines(path):
         return []
 
 
-def own_rule_draw(fen):
-    """Whether a final position is a draw by Velmo's insufficient-material rule (no pawn, and
-    no more than one bishop or knight a side), which xboard does not accept as a claim."""
-    board = fen.split(" ")[0]
-    return (not any(c in board for c in "pPrRqQ")
-            and sum(c in "NB" for c in board) <= 1 and sum(c in "nb" for c in board) <= 1)
-
-
 def blame(comment, names, loser):
     """The engine a comment names, else the loser of the game (None for a draw)."""
     named = [n for n in names if n.lower() in comment.lower()]
@@ -66,7 +56,6 @@ def main():
     faults, notes = [], []
     played, adjudicated = 0, 0
     unknown = set()
-    refused_claims = []
     lowest = {}  # (pairing, engine) -> the least time left on its clock at a move, in cs
 
     for line in read_lines(os.path.join(folder, "matches.tsv")):
@@ -83,7 +72,6 @@ def main():
 
         pgn = "\n".join(read_lines(os.path.join(here, "games.pgn")))
         games = games_of(pgn) if pgn.strip() else []
-        finals = read_lines(os.path.join(here, "final.fen"))
         played += len(games)
         if len(games) < int(count):
             faults.append(f"{name}: {len(games)} of {count} games saved")
@@ -110,9 +98,6 @@ def main():
                 fault(loser or white, "time", what)
             elif ADJUDICATED.search(comment) and result == "1/2-1/2":
                 adjudicated += 1
-            elif (comment == "False draw claim: 'Insufficient Material'" and
-                  number <= len(finals) and own_rule_draw(finals[number - 1])):
-                refused_claims.append(f"{name}: {what} at {finals[number - 1]}")
             elif not NORMAL.search(comment) or re.search(r"false|exit|crash|error", comment,
                                                           re.I):
                 fault(blame(comment, (white, black), loser) or white, "abnormal", what)
@@ -162,11 +147,6 @@ def main():
         print(f"{key[0]:8} {key[1]:10}" + "".join(f"{counts[c]:9}" for c in COLUMNS) +
               f"{low:>10}")
     print(f"games played: {played} of {asked}; drawn by xboard at the move cap: {adjudicated}")
-    if refused_claims:
-        print(f"draws by Velmo's own insufficient-material rule that xboard refused (and "
-              f"scored as the claimant's loss): {len(refused_claims)}")
-        for claim in refused_claims[:10]:
-            print("  " + claim)
     if unknown:
         print("answered 'Unknown command' to: " + " ".join(sorted(unknown)))
     if played < asked:

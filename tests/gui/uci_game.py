@@ -129,11 +129,22 @@ def position(moves):
 
 
 def insufficient(board):
-    """No pawn, and each side at most one knight or bishop: the draw Velmo announces."""
+    """Whether no sequence of legal moves can mate on a FEN placement: kings alone, one knight
+    or bishop in all, or bishops only, all on squares of one colour."""
     if any(c in board for c in "pPrRqQ"):
         return False
-    return sum(c in "nNbB" for c in board if c.isupper()) <= 1 and \
-        sum(c in "nb" for c in board) <= 1
+    colours, minors = set(), 0
+    for rank, row in enumerate(board.split("/")):
+        file = 0
+        for c in row:
+            if c.isdigit():
+                file += int(c)
+                continue
+            if c in "nNbB":
+                minors += 1
+                colours.add("knight" if c in "nN" else (rank + file) % 2)
+            file += 1
+    return minors <= 1 or ("knight" not in colours and len(colours) == 1)
 
 
 def find_stockfish():
