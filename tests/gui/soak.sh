@@ -8,8 +8,8 @@
 # side by side, a new one starting whenever one ends; every match has its own engine folders
 # and HOME, the engines swap places from one match to the next and xboard alternates the
 # colours within a match (the final positions are kept beside the games). Afterwards
-# soak_report.py reads the saved games,
-# xboard's debug files, polyglot's logs and the engines' exit statuses and prints a table;
+# soak_report.py reads the saved games, xboard's debug files, polyglot's logs and the
+# engines' exit statuses and prints a table;
 # the run fails on an illegal or refused move, a crash, a time forfeit or a false claim by
 # Velmo, or a game fewer than asked. The working folder is kept when it fails (or when
 # SOAK_KEEP=1).
