@@ -6,7 +6,7 @@ BOOK ?= book.bk
 TABLES ?= $(BUILD)/tables
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test bench bench-tables book tables fuzz soak clean
+.PHONY: all build run test test-debug bench bench-check bench-tables book tables fuzz soak clean
 
 all: build
 
@@ -22,9 +22,21 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite with assertions and the board checker after every make and unmake.
+DEBUG_BUILD ?= build-debug
+test-debug:
+	@[ -f $(DEBUG_BUILD)/CMakeCache.txt ] || \
+	  cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(DEBUG_BUILD) -j $(JOBS)
+	cd $(DEBUG_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 bench: build
 	./$(BUILD)/velmo-bench
 	./$(BUILD)/velmo-search-bench
+
+# The search bench's total node count against the signature kept in bench/signature.
+bench-check: build
+	bench/check_signature.sh $(BUILD)/velmo-search-bench
 
 # The table generator: the three-man tables, the whole set and its check (a few minutes).
 bench-tables: build
@@ -60,4 +72,4 @@ soak: build
 	tests/gui/soak.sh 200 $(BUILD)/velmo
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(DEBUG_BUILD)

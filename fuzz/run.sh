@@ -14,7 +14,7 @@ targets=(fuzz_dispatch fuzz_fen fuzz_epd fuzz_config fuzz_book fuzz_tables)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -DVELMO_FUZZ=ON -DVELMO_TESTS=OFF \
-    -DVELMO_NATIVE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DVELMO_NATIVE=OFF -DCMAKE_BUILD_TYPE=Debug
 fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 

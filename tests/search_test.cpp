@@ -328,8 +328,10 @@ TEST_F(SearchTest, DeepSearchesReachTheLastPlies) {
     const int score = Search(White, -Wide, Wide, true, 50 - ply + 4, ply);
     EXPECT_LE(std::abs(score), MateScore) << ply;
   }
-  PlaceAt("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1", 46);
+  const char* middlegame = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1";
+  PlaceAt(middlegame, 46);
   EXPECT_LE(std::abs(Quiesce(Black, -Wide, Wide, 46, 46)), MateScore);
+  PlaceAt(middlegame, 47);
   EXPECT_LE(std::abs(Search(Black, -Wide, Wide, true, 3, 47)), MateScore);
 }
 

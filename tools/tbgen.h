@@ -72,8 +72,8 @@ bool PlacementPossible(const Ending& ending, const int* squares);
 
 // ---- The engine's board ----
 
-// Puts the ending's men on the engine's board at ply 1 with side to move; castling and en
-// passant rights are never set.
+// Puts the ending's men on the engine's board, with record 1 derived from them for side to
+// move (keys, material, units, check); castling and en passant rights are never set.
 void PlaceOnBoard(const Ending& ending, const int* squares, int side);
 
 // The solved value of the engine's board at ply with side to move, read from the ending that

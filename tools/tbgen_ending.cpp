@@ -8,6 +8,7 @@
 
 #include "core/attacks.h"
 #include "core/bitboards.h"
+#include "core/fen.h"
 #include "core/init.h"
 #include "tbgen.h"
 
@@ -229,23 +230,8 @@ void PlaceOnBoard(const Ending& ending, const int* squares, int side) {
   Board = Position{};
   for (int i = 0; i < ending.ManCount; i++)
     Board.Men[ending.Men[i].Side][ending.Men[i].Type] |= Bitboard(1) << squares[i];
-  for (int colour = White; colour <= Black; colour++) {
-    Bitboard* men = Board.Men[colour];
-    men[0] = men[Pawn] | men[Knight] | men[Bishop] | men[Rook] | men[Queen] | men[King];
-    Board.RooksQueens[colour] = men[Rook] | men[Queen];
-    Board.BishopsQueens[colour] = men[Bishop] | men[Queen];
-  }
-  AllPieces = WhitePieces | BlackPieces;
-  for (int i = 0; i < ending.ManCount; i++) {
-    RotatedFiles |= RotMaskFiles[squares[i]];
-    RotatedA1H8 |= RotMaskA1H8[squares[i]];
-    RotatedA8H1 |= RotMaskA8H1[squares[i]];
-  }
-  PlyState& state = PlyStates[1];
-  state = PlyState{};
-  state.WhiteKingSq = squares[0];
-  state.BlackKingSq = squares[1];
-  state.InCheck = IsAttackedBy(1 - side, side == White ? squares[0] : squares[1]);
+  PlyStates[1] = PlyState{};
+  DerivePosition(side);
 }
 
 uint8_t LevelOfBoard(int side) {

@@ -129,6 +129,34 @@ void DropImpossibleRights() {
 
 }  // namespace
 
+void DerivePosition(int side) {
+  for (int colour = White; colour <= Black; colour++) {
+    Bitboard* men = Board.Men[colour];
+    men[0] = men[Pawn] | men[Knight] | men[Bishop] | men[Rook] | men[Queen] | men[King];
+    Board.RooksQueens[colour] = men[Rook] | men[Queen];
+    Board.BishopsQueens[colour] = men[Bishop] | men[Queen];
+  }
+  AllPieces = WhitePieces | BlackPieces;
+  RotatedFiles = RotatedA1H8 = RotatedA8H1 = 0;
+  for (Bitboard b = AllPieces; b; b = PopLowest(b)) {
+    const int s = LowestSquare(b);
+    RotatedFiles |= RotMaskFiles[s];
+    RotatedA1H8 |= RotMaskA1H8[s];
+    RotatedA8H1 |= RotMaskA8H1[s];
+  }
+
+  PlyState& state = PlyStates[1];
+  state.WhiteKingSq = WhiteKing ? LowestSquare(WhiteKing) : NoSquare;
+  state.BlackKingSq = BlackKing ? LowestSquare(BlackKing) : NoSquare;
+  state.WhiteUnits = PieceUnits(White);
+  state.BlackUnits = PieceUnits(Black);
+  state.Material = MaterialBalance();
+  state.Key = FullKey(side, state.EpSquare);
+  state.PawnKey = FullPawnKey();
+  const int king = KingSquare(state, side);
+  state.InCheck = king != NoSquare && IsAttackedBy(1 - side, king);
+}
+
 bool SetupFromFen(std::string_view text) {
   // Keep what a refused text must leave untouched.
   const Position savedBoard = Board;
@@ -142,25 +170,11 @@ bool SetupFromFen(std::string_view text) {
   state.Castling = 0;
   SideToMove = White;
 
-  // 2-4. Placement, side to move, castling and en passant.
+  // 2. Placement, side to move, castling and en passant.
   const bool placed = ReadFen(text);
 
-  // 5. Colour, all-pieces and slider boards from the piece boards.
-  for (int side = White; side <= Black; side++) {
-    Bitboard* men = Board.Men[side];
-    men[0] = men[Pawn] | men[Knight] | men[Bishop] | men[Rook] | men[Queen] | men[King];
-    Board.RooksQueens[side] = men[Rook] | men[Queen];
-    Board.BishopsQueens[side] = men[Bishop] | men[Queen];
-  }
-  AllPieces = WhitePieces | BlackPieces;
-  // 9. Rotated boards (needed by the attack tests below).
-  for (Bitboard b = AllPieces; b; b = PopLowest(b)) {
-    const int s = LowestSquare(b);
-    RotatedFiles |= RotMaskFiles[s];
-    RotatedA1H8 |= RotMaskA1H8[s];
-    RotatedA8H1 |= RotMaskA8H1[s];
-  }
-
+  // 3. The boards and the record from the men (the legality test needs the attack boards).
+  DerivePosition(SideToMove);
   if (!placed || !PlacementIsLegal()) {
     Board = savedBoard;
     PlyStates[1] = savedState;
@@ -168,22 +182,15 @@ bool SetupFromFen(std::string_view text) {
     WriteLine("Error (illegal position): " + std::string(text));
     return false;
   }
+  // 4. Rights the board cannot have go, and with them perhaps the key's en passant part.
   DropImpossibleRights();
+  DerivePosition(SideToMove);
 
-  // 6-8. Material, keys, the game's clock and the first history entry.
-  state.WhiteUnits = PieceUnits(White);
-  state.BlackUnits = PieceUnits(Black);
-  state.Material = MaterialBalance();
-  state.Key = FullKey(SideToMove, state.EpSquare);
-  state.PawnKey = FullPawnKey();
+  // 5. The game's clock and the first history entry.
   HalfMoveClock[1] = 0;
   KeyHistory[0] = state.Key;
 
-  // 10. The side to move's check flag.
-  state.InCheck =
-      SideToMove == Black ? AttackedByWhite(state.BlackKingSq) : AttackedByBlack(state.WhiteKingSq);
-
-  // 11. A set-up position is never played from the book; tables reload on demand.
+  // 6. A set-up position is never played from the book; tables reload on demand.
   MovesLeft = MovesPerControl;
   UseBook = false;
   ReleaseTables();

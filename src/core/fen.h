@@ -15,6 +15,12 @@ namespace velmo {
 // dropped. Returns whether the position was taken.
 bool SetupFromFen(std::string_view text);
 
+// Everything the piece boards determine, made from them afresh: the colour, slider and
+// occupancy boards, the rotated boards, and in record 1 the king squares, piece units,
+// material, both keys (side to move and the record's en passant square) and the check flag.
+// The position setup and the table generator place men and then call it.
+void DerivePosition(int side);
+
 // The start position, and the per-game state reset.
 void NewGame();
 

@@ -42,6 +42,22 @@ inline int CapturedBoardType(int captured) {
   return captured >= Pawn && captured <= Rook ? captured : Queen;
 }
 
+#ifndef NDEBUG
+// The plies of the moves made and not taken back yet, innermost last, so that an unmake can
+// check the board against the record it returns to. A make at a ply no deeper than an open
+// one means that one stays made (a game move is never taken back).
+int OpenPlies[PlyCount + 1];
+int OpenCount = 0;
+
+void NoteMade(int ply) {
+  while (OpenCount > 0 && OpenPlies[OpenCount - 1] >= ply) OpenCount--;
+  if (OpenCount <= PlyCount) OpenPlies[OpenCount++] = ply;
+}
+
+// The ply the board returns to, or -1 when no make is open.
+int TakeBack() { return OpenCount > 0 ? OpenPlies[--OpenCount] : -1; }
+#endif
+
 template <int Side>
 bool MakeMoveT(Move move, int ply) {
   constexpr int Enemy = 1 - Side;
@@ -147,7 +163,11 @@ bool MakeMoveT(Move move, int ply) {
   next.BlackUnits = units[Black];
   next.PawnKey = pawnKey;
   next.Key = key ^ SideKey;
+#ifndef NDEBUG
   assert(BoardInvariantsHold());
+  assert(PlyStateMatchesBoard(ply + 1, Enemy));
+  NoteMade(ply);
+#endif
   return legal;
 }
 
@@ -199,7 +219,11 @@ void UnmakeMoveT(Move move) {
     AllPieces ^= SquareMask[to];
     ToggleRotated(to);
   }
+#ifndef NDEBUG
   assert(BoardInvariantsHold());
+  const int ply = TakeBack();
+  assert(ply < 0 || PlyStateMatchesBoard(ply, Side));
+#endif
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ bool PlyStateMatchesBoard(int ply, int side) {
   int balance = 0, armyUnits[2] = {0, 0};
   uint64_t key = 0;
   uint32_t pawnKey = 0;
-  for (int s = 0; s < 64; s++) {
-    for (int colour = White; colour <= Black; colour++) {
-      for (int type = Pawn; type <= King; type++) {
-        if (!(Board.Men[colour][type] & SquareMask[s])) continue;
+  for (int colour = White; colour <= Black; colour++) {
+    for (int type = Pawn; type <= King; type++) {
+      for (Bitboard b = Board.Men[colour][type]; b; b = PopLowest(b)) {
+        const int s = LowestSquare(b);
         balance += (colour == White ? 1 : -1) * material[type];
         armyUnits[colour] += units[type];
         key ^= PieceKey(colour, type, s);
