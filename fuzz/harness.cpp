@@ -116,23 +116,9 @@ void InitEngine(int* argc, char*** argv) {
 }
 
 void ResetEngine() {
-  UciMode = XboardMode = EditMode = ForceMode = QuitFlag = EngineToMove = false;
-  TimeMode = 3;
-  MovesPerControl = 0;
-  SecondsPerMove = 10;
-  Increment = 0;
-  RemainingTime = 0;
-  MovesLeft = 0;
-  TimeForMove = 0;
-  FixedDepth = 0;
-  MaxDepth = 0;
-  LastScore = 0;
-  ResignEnabled = false;
-  ResignThreshold = 0;
-  EditColour = White;
+  ResetInterfaceState();
   EgtbPath = "\\";
   EgtbAvailable = false;
-  BookLoaded = false;
   ReleaseTables();
   SeedRandom(FixedSeed);
   ResizeHashTables(SmallTTEntries, SmallPawnEntries);

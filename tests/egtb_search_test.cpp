@@ -29,8 +29,7 @@ class EgtbRootTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = EgtbPath, available_ = EgtbAvailable;
-    fixedDepth_ = FixedDepth, maxDepth_ = MaxDepth, postFlag_ = PostFlag;
-    timeForMove_ = TimeForMove, timeMode_ = TimeMode;
+    interface_ = Interface;
     EgtbPath = dir_.string();
     EgtbAvailable = true;
     PostFlag = false;
@@ -41,8 +40,7 @@ class EgtbRootTest : public ::testing::Test {
   void TearDown() override {
     ReleaseTables();
     EgtbPath = path_, EgtbAvailable = available_;
-    FixedDepth = fixedDepth_, MaxDepth = maxDepth_, PostFlag = postFlag_;
-    TimeForMove = timeForMove_, TimeMode = timeMode_;
+    Interface = interface_;
     fs::remove_all(dir_);
     NewGame();
   }
@@ -54,9 +52,7 @@ class EgtbRootTest : public ::testing::Test {
   fs::path dir_;
   std::string path_;
   bool available_ = false;
-  int fixedDepth_ = 0, maxDepth_ = 0;
-  bool postFlag_ = false;
-  int timeForMove_ = 0, timeMode_ = 0;
+  InterfaceState interface_;
 };
 
 TEST_F(EgtbRootTest, AMoveThatAllowsEnPassantIsSearchedNotProbed) {

@@ -209,7 +209,17 @@ TEST_F(Settings, UciOptionsSizeTheTables) {
   EXPECT_EQ(TTEntries, 1);
 }
 
-TEST(TimeAllocation, Modes) {
+// The time-control and protocol tests change the interface's state; each gets it back as it
+// was.
+class InterfaceStateKept : public testing::Test {
+ protected:
+  void TearDown() override { Interface = saved_; }
+  InterfaceState saved_ = Interface;
+};
+using TimeAllocation = InterfaceStateKept;
+using Protocol = InterfaceStateKept;
+
+TEST_F(TimeAllocation, Modes) {
   struct Case {
     int mode, perControl, left, remaining, increment;
     bool xboard;
@@ -225,7 +235,6 @@ TEST(TimeAllocation, Modes) {
       {1, 0, 0, 5000, 5, false, 250, 250000, 0},
       {3, 0, 0, 0, 0, false, 700, 50000, 0},
   };
-  const bool savedXboard = XboardMode;
   for (const Case& c : cases) {
     TimeMode = c.mode;
     MovesPerControl = c.perControl;
@@ -239,15 +248,11 @@ TEST(TimeAllocation, Modes) {
     EXPECT_EQ(NodeInterval, c.nodeInterval) << c.mode << " " << c.remaining;
     EXPECT_EQ(MovesLeft, c.leftAfter);
   }
-  XboardMode = savedXboard;
-  TimeMode = 3;
-  SecondsPerMove = 10;
 }
 
 // Whatever the control and the protocol, a move of a control never gets more than the clock
 // holds: one move per control keeps 30 % of it, and a count below 1 counts as one move.
-TEST(TimeAllocation, NeverMoreThanTheClock) {
-  const bool savedXboard = XboardMode;
+TEST_F(TimeAllocation, NeverMoreThanTheClock) {
   for (const bool xboard : {true, false}) {
     XboardMode = xboard;
     for (int perControl = 1; perControl <= 6; perControl++) {
@@ -277,18 +282,12 @@ TEST(TimeAllocation, NeverMoreThanTheClock) {
     AllocateTime();
     EXPECT_EQ(TimeForMove, clock * 7 / 10) << level;
   }
-  XboardMode = savedXboard;
-  TimeMode = 3;
-  SecondsPerMove = 10;
-  MovesPerControl = 0;
-  Increment = 0;
 }
 
 // Out-of-range numbers on every way into the time allocation read as the nearest value an
 // int holds, and the allotments computed from them do not overflow (the sanitizer build
 // watches the arithmetic).
-TEST(TimeAllocation, LargestValuesSaturate) {
-  const bool savedUci = UciMode, savedXboard = XboardMode;
+TEST_F(TimeAllocation, LargestValuesSaturate) {
   test::Place(StartFen);
   UciMode = false;
   XboardMode = true;
@@ -333,18 +332,9 @@ TEST(TimeAllocation, LargestValuesSaturate) {
   EXPECT_EQ(TimeForMove, INT_MAX);
   DispatchCommand("go depth 4294967299");
   EXPECT_EQ(MaxDepth, INT_MAX);
-  EngineToMove = false;
-  UciMode = savedUci;
-  XboardMode = savedXboard;
-  TimeMode = 3;
-  SecondsPerMove = 10;
-  MovesPerControl = MovesLeft = 0;
-  Increment = 0;
-  RemainingTime = 0;
 }
 
-TEST(Protocol, GoAndLevelSetTheClock) {
-  const bool savedUci = UciMode, savedXboard = XboardMode;
+TEST_F(Protocol, GoAndLevelSetTheClock) {
   test::Place(StartFen);
   UciMode = true;
   XboardMode = false;
@@ -395,15 +385,9 @@ TEST(Protocol, GoAndLevelSetTheClock) {
   EXPECT_EQ(RemainingTime, 0);
   DispatchCommand("time 1234");
   EXPECT_EQ(RemainingTime, 1234);
-  UciMode = savedUci;
-  XboardMode = savedXboard;
-  TimeMode = 3;
-  SecondsPerMove = 10;
-  MovesPerControl = 0;
-  Increment = 0;
 }
 
-TEST(Protocol, MoveTextAndGameList) {
+TEST_F(Protocol, MoveTextAndGameList) {
   test::Place("4k2r/1P6/8/8/8/8/8/4K3 w k -");
   EXPECT_EQ(MoveText(ParseGameMove("b7b8n")), "b7b8n");
   EXPECT_EQ(MoveText(ParseGameMove("b7b8")), "b7b8q");

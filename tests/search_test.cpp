@@ -31,9 +31,8 @@ constexpr int Wide = 32700;  // the widest window the search is given
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fixedDepth_ = FixedDepth, maxDepth_ = MaxDepth, postFlag_ = PostFlag;
-    timeForMove_ = TimeForMove, timeMode_ = TimeMode, remainingTime_ = RemainingTime;
-    lastScore_ = LastScore, historyBase_ = HistoryBase, nodeInterval_ = NodeInterval;
+    interface_ = Interface;
+    historyBase_ = HistoryBase, nodeInterval_ = NodeInterval;
     std::copy(std::begin(HalfMoveClock), std::end(HalfMoveClock), halfMoveClock_);
     std::copy(std::begin(KeyHistory), std::end(KeyHistory), keyHistory_);
     ttEntries_ = TTEntries;
@@ -52,9 +51,8 @@ class SearchTest : public ::testing::Test {
     NodeCount = 0;
   }
   void TearDown() override {
-    FixedDepth = fixedDepth_, MaxDepth = maxDepth_, PostFlag = postFlag_;
-    TimeForMove = timeForMove_, TimeMode = timeMode_, RemainingTime = remainingTime_;
-    LastScore = lastScore_, HistoryBase = historyBase_, NodeInterval = nodeInterval_;
+    Interface = interface_;
+    HistoryBase = historyBase_, NodeInterval = nodeInterval_;
     std::copy(std::begin(halfMoveClock_), std::end(halfMoveClock_), HalfMoveClock);
     std::copy(std::begin(keyHistory_), std::end(keyHistory_), KeyHistory);
     StopFlag = false;
@@ -74,8 +72,8 @@ class SearchTest : public ::testing::Test {
   }
 
  private:
-  int fixedDepth_, maxDepth_, timeForMove_, timeMode_, remainingTime_, lastScore_, historyBase_;
-  bool postFlag_;
+  InterfaceState interface_;
+  int historyBase_;
   int64_t nodeInterval_, ttEntries_;
   int32_t halfMoveClock_[PlyCount];
   uint64_t keyHistory_[KeyHistorySize];

@@ -10,7 +10,7 @@
 #include "core/preeval.h"
 #include "core/tt.h"
 #include "egtb/egtb.h"
-#include "interface/x.h"
+#include "interface/x_state.h"
 
 namespace velmo {
 

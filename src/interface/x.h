@@ -1,5 +1,6 @@
-// The command interface: its shared state, start-up and the main loop, and the dispatcher
-// that carries out console commands and hands protocol commands to their handlers.
+// The command interface: start-up and the main loop, the dispatcher that carries out console
+// commands and hands protocol commands to their handlers, and the handlers (the shared state
+// is in x_state.h).
 #pragma once
 
 #include <string>
@@ -7,36 +8,9 @@
 
 #include "core/params.h"
 #include "egtb/egtb.h"
+#include "interface/x_state.h"
 
 namespace velmo {
-
-// State shared by the command routines; start values are set by StartUp.
-extern std::string InputLine;  // the last line read from standard input
-extern bool EngineToMove;      // a command has asked the engine to move now
-extern bool ForceMode;         // xboard force mode: moves are only recorded
-extern bool QuitFlag;
-extern bool XboardMode;
-extern bool UciMode;
-extern bool EditMode;  // xboard edit mode: lines are piece placements
-extern bool PostFlag;  // progress lines on
-extern int TimeMode;   // 0 moves per control, 1 whole game or increment, 3 fixed time per move
-extern int MovesPerControl;
-extern int SecondsPerMove;
-extern int Increment;
-extern int RemainingTime;  // centiseconds on the engine's clock
-extern int MovesLeft;
-extern int TimeForMove;  // centiseconds allotted to the current search
-extern int LastScore;
-extern int ResignCount;
-extern int FixedDepth;
-extern int MaxDepth;
-extern bool BookLoaded;
-extern bool UseBook;
-extern int EditColour;  // colour of the pieces placed in edit mode
-
-// Settings (velmo.cfg, and the UCI options).
-extern bool ResignEnabled;
-extern int ResignThreshold;  // centipawns: resign after three searches below minus this
 
 // Reads velmo.cfg from the working folder (writing the default file when it is missing or
 // too short) and allocates the hash tables from it.

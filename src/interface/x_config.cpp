@@ -14,9 +14,6 @@
 
 namespace velmo {
 
-bool ResignEnabled = false;
-int ResignThreshold = 0;
-
 namespace {
 
 constexpr char ConfigName[] = "velmo.cfg";

@@ -1,4 +1,4 @@
-// The command interface's shared state, start-up and the main loop.
+// The command interface's state, start-up and the main loop.
 #include <unistd.h>
 
 #include <iostream>
@@ -16,29 +16,14 @@
 
 namespace velmo {
 
-std::string InputLine;
-bool EngineToMove = false;
-bool ForceMode = false;
-bool QuitFlag = false;
-bool XboardMode = false;
-bool UciMode = false;
-bool EditMode = false;
-bool PostFlag = true;
-int TimeMode = 3;
-int MovesPerControl = 0;
-int SecondsPerMove = 10;
-int Increment = 0;
-int RemainingTime = 0;
-int MovesLeft = 0;
-int TimeForMove = 0;
-int LastScore = 0;
-int ResignCount = 0;
-int FixedDepth = 0;
-int MaxDepth = 0;
-bool BookLoaded = false;
-bool UseBook = false;
+InterfaceState Interface;
+
+void ResetInterfaceState() { Interface = InterfaceState{}; }
 
 void StartUp() {
+  // The protocol and time-control start values (console mode, 10 seconds a move) come with
+  // the state.
+  ResetInterfaceState();
   BookLoaded = LoadBook();
   InitMasks();
   InitTables();
@@ -46,12 +31,6 @@ void StartUp() {
   SeedRandomFromClock();
   InitKeys();
   ReadConfig();
-  UciMode = false;
-  XboardMode = false;
-  TimeMode = 3;
-  MovesPerControl = 0;
-  SecondsPerMove = 10;
-  Increment = 0;
   EgtbAvailable = TablesPresent();
   NewGame();
 }

@@ -13,8 +13,6 @@
 
 namespace velmo {
 
-int EditColour = White;
-
 namespace {
 
 // The en passant square a side change took from the side to move, kept so that changing back

@@ -10,7 +10,7 @@
 #include "core/tt.h"
 #include "egtb/egtb.h"
 #include "eval/eval.h"
-#include "interface/x.h"
+#include "interface/x_state.h"
 #include "search/fors.h"
 #include "search/history.h"
 #include "search/next.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "interface/x.h"
+#include "interface/x_state.h"
 #include "search/history.h"
 #include "search/root.h"
 #include "search/search.h"

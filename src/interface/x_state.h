@@ -1,0 +1,71 @@
+// The command interface's state in one place: the protocol modes, the time control and the
+// clock, the depth limit, the book switch and the settings, with their start values. The code
+// reads the fields through the names below, references into the one InterfaceState. Core,
+// search and evaluation include this header rather than the whole interface.
+#pragma once
+
+#include <string>
+
+#include "core/params.h"
+
+namespace velmo {
+
+struct InterfaceState {
+  std::string InputLine;      // the last line read from standard input
+  bool EngineToMove = false;  // a command has asked the engine to move now
+  bool ForceMode = false;     // xboard force mode: moves are only recorded
+  bool QuitFlag = false;
+  bool XboardMode = false;
+  bool UciMode = false;
+  bool EditMode = false;   // xboard edit mode: lines are piece placements
+  int EditColour = White;  // colour of the pieces placed in edit mode
+  bool PostFlag = true;    // progress lines on
+  int TimeMode = 3;        // 0 moves per control, 1 whole game or increment, 3 time per move
+  int MovesPerControl = 0;
+  int SecondsPerMove = 10;
+  int Increment = 0;      // only whether it is zero matters
+  int RemainingTime = 0;  // centiseconds on the engine's clock
+  int MovesLeft = 0;      // moves to the next time control
+  int TimeForMove = 0;    // centiseconds allotted to the current search
+  int FixedDepth = 0;     // a depth limit is set
+  int MaxDepth = 0;
+  int LastScore = 0;    // of the last completed iteration, 0 after a book move
+  int ResignCount = 0;  // own moves in a row scored below the resign threshold
+  bool BookLoaded = false;
+  bool UseBook = false;  // consult the book for the next move
+  // Settings (velmo.cfg).
+  bool ResignEnabled = false;
+  int ResignThreshold = 0;  // centipawns: resign after three searches below minus this
+};
+
+extern InterfaceState Interface;
+
+// Puts every field back to its start value.
+void ResetInterfaceState();
+
+inline std::string& InputLine = Interface.InputLine;
+inline bool& EngineToMove = Interface.EngineToMove;
+inline bool& ForceMode = Interface.ForceMode;
+inline bool& QuitFlag = Interface.QuitFlag;
+inline bool& XboardMode = Interface.XboardMode;
+inline bool& UciMode = Interface.UciMode;
+inline bool& EditMode = Interface.EditMode;
+inline int& EditColour = Interface.EditColour;
+inline bool& PostFlag = Interface.PostFlag;
+inline int& TimeMode = Interface.TimeMode;
+inline int& MovesPerControl = Interface.MovesPerControl;
+inline int& SecondsPerMove = Interface.SecondsPerMove;
+inline int& Increment = Interface.Increment;
+inline int& RemainingTime = Interface.RemainingTime;
+inline int& MovesLeft = Interface.MovesLeft;
+inline int& TimeForMove = Interface.TimeForMove;
+inline int& FixedDepth = Interface.FixedDepth;
+inline int& MaxDepth = Interface.MaxDepth;
+inline int& LastScore = Interface.LastScore;
+inline int& ResignCount = Interface.ResignCount;
+inline bool& BookLoaded = Interface.BookLoaded;
+inline bool& UseBook = Interface.UseBook;
+inline bool& ResignEnabled = Interface.ResignEnabled;
+inline int& ResignThreshold = Interface.ResignThreshold;
+
+}  // namespace velmo
