@@ -11,11 +11,7 @@
 
 int main() {
   using namespace velmo;
-  InitMasks();
-  InitTables();
-  InitPawnMasks();
-  SeedRandom(1);
-  InitKeys();
+  InitEngineTables(1);
 
   struct Case {
     const char* name;

@@ -64,11 +64,7 @@ const char* const Positions[] = {
 int main(int argc, char** argv) {
   using namespace velmo;
   const int depth = argc > 1 ? std::atoi(argv[1]) : 9;
-  InitMasks();
-  InitTables();
-  InitPawnMasks();
-  SeedRandom(20261222);
-  InitKeys();
+  InitEngineTables(20261222);
   AllocateTT(1 << 20);
   AllocatePawnHash(262144);
   FixedDepth = 1;

@@ -13,6 +13,7 @@
 #include "interface/x.h"
 #include "movegen/captures.h"
 #include "movegen/genmoves.h"
+#include "movegen/legal.h"
 #include "search/history.h"
 #include "search/search.h"
 
@@ -40,17 +41,9 @@ void CheckCandidates() {
 
 // The legal move of the game position that choice picks, or 0 when there is none.
 Move ChosenMove(uint8_t choice) {
-  const int side = SideToMove;
-  GenerateCaptures(side, 1);
-  GenerateQuiets(side, 1);
-  Move legal[MoveRowSize];
+  Move legal[2 * MoveRowSize];
   int count = 0;
-  for (const int32_t* row : {CaptureList[1], QuietList[1]})
-    for (int i = 1; i <= row[0]; i++) {
-      const Move move = Move(row[i]);
-      if (MakeMove(side, move, 1)) legal[count++] = move;
-      UnmakeMove(side, move);
-    }
+  ForEachLegalMove(SideToMove, 1, [&](Move move) { legal[count++] = move; });
   return count ? legal[choice % count] : 0;
 }
 

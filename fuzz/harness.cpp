@@ -104,11 +104,7 @@ void InitEngine(int* argc, char*** argv) {
   Require(null >= 0 && dup2(null, STDOUT_FILENO) >= 0, "standard output to /dev/null");
   close(null);
 
-  InitMasks();
-  InitTables();
-  InitPawnMasks();
-  SeedRandom(FixedSeed);
-  InitKeys();
+  InitEngineTables(FixedSeed);
   ReadConfig();
   std::filesystem::remove("velmo.cfg");
   ResetEngine();

@@ -11,6 +11,7 @@
 #include "book_builder.h"
 #include "core/init.h"
 #include "helpers.h"
+#include "interface/x.h"
 
 namespace velmo::test {
 namespace {
@@ -142,15 +143,7 @@ TEST_F(BookBuilderTest, BytesDecodeBackToTheFixtureMoves) {
         return m == text || m == text + "q";
       });
       ASSERT_NE(it, legal.end()) << text << " in " << line;
-      GenerateCaptures(SideToMove, 1);
-      GenerateQuiets(SideToMove, 1);
-      Move move = 0;
-      for (const int32_t* row : {CaptureList[1], QuietList[1]})
-        for (int i = 1; i <= row[0]; i++)
-          if (MoveText(row[i]) == *it) move = row[i];
-      MakeMove(SideToMove, move, 1);
-      PlyStates[1] = PlyStates[2];
-      SideToMove = 1 - SideToMove;
+      RecordGameMove(ParseGameMove(*it));
     }
   }
 }

@@ -63,7 +63,7 @@ TEST_F(EgtbRootTest, AMoveThatAllowsEnPassantIsSearchedNotProbed) {
   test::Place("7k/8/8/8/3p4/8/4P3/K7 w - - 0 1");
   FixedDepth = 1, MaxDepth = 5;
   const Move move = Think();
-  EXPECT_EQ(test::MoveText(move), "e2e4");
+  EXPECT_EQ(MoveText(move), "e2e4");
   EXPECT_GT(TbHits, 0u);
 
   // Without the pawn beside it the double step is looked up like the rest, and every root

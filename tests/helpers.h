@@ -13,6 +13,7 @@
 #include "core/make.h"
 #include "movegen/captures.h"
 #include "movegen/genmoves.h"
+#include "movegen/legal.h"
 
 namespace velmo::test {
 
@@ -33,26 +34,12 @@ inline void Place(const std::string& fen) {
   if (!SetupFromFen(fen)) ADD_FAILURE() << "position refused: " << fen;
 }
 
-// Moves as text: from, to and a promotion letter.
-inline std::string MoveText(Move m) {
-  std::string text = std::string(SquareName[MoveFrom(m)]) + SquareName[MoveTo(m)];
-  if (m & MovePromotion) text += " nbrq"[PromotionType(m) - 1];
-  return text;
-}
-
 inline std::vector<Move> Row(const int32_t* row) { return {row + 1, row + 1 + row[0]}; }
 
 // The legal moves of the position at ply for side, from both generators, as sorted texts.
 inline std::vector<std::string> LegalMoveTexts(int side, int ply) {
   std::vector<std::string> texts;
-  GenerateCaptures(side, ply);
-  std::vector<Move> moves = Row(CaptureList[ply]);
-  GenerateQuiets(side, ply);
-  for (Move m : Row(QuietList[ply])) moves.push_back(m);
-  for (Move m : moves) {
-    if (MakeMove(side, m, ply)) texts.push_back(MoveText(m));
-    UnmakeMove(side, m);
-  }
+  ForEachLegalMove(side, ply, [&](Move m) { texts.push_back(MoveText(m)); });
   std::sort(texts.begin(), texts.end());
   return texts;
 }

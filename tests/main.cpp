@@ -9,11 +9,7 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  velmo::InitMasks();
-  velmo::InitTables();
-  velmo::InitPawnMasks();
-  velmo::SeedRandom(20261222);
-  velmo::InitKeys();
+  velmo::InitEngineTables(20261222);
   velmo::NewGame();
   return RUN_ALL_TESTS();
 }

@@ -150,7 +150,7 @@ TEST(Make, RandomWalksKeepEveryIncrementalValueExact) {
         const Position before = Board;
         if (MakeMove(side, m, ply)) legal.push_back(m);
         UnmakeMove(side, m);
-        ASSERT_TRUE(SameBoard(before, Board)) << test::MoveText(m);
+        ASSERT_TRUE(SameBoard(before, Board)) << MoveText(m);
       }
       if (legal.empty()) break;
       seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -158,8 +158,8 @@ TEST(Make, RandomWalksKeepEveryIncrementalValueExact) {
       boards[ply] = Board;
       made[ply] = m;
       ASSERT_TRUE(MakeMove(side, m, ply));
-      ASSERT_TRUE(BoardInvariantsHold()) << test::MoveText(m);
-      ASSERT_TRUE(PlyStateMatchesBoard(ply + 1, 1 - side)) << test::MoveText(m);
+      ASSERT_TRUE(BoardInvariantsHold()) << MoveText(m);
+      ASSERT_TRUE(PlyStateMatchesBoard(ply + 1, 1 - side)) << MoveText(m);
       moves++;
       side = 1 - side;
     }

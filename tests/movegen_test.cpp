@@ -12,7 +12,6 @@
 namespace velmo {
 namespace {
 
-using test::MoveText;
 using test::Place;
 using test::Row;
 using test::Sq;

@@ -295,22 +295,15 @@ TEST_F(PawnHashTest, KeyDecidesBetweenHitAndMiss) {
 TEST_F(PawnHashTest, EvaluateIsTheSameOnAHit) {
   for (const char* fen : HashFens) {
     Place(fen);
-    GenerateCaptures(White, 1);
-    GenerateQuiets(White, 1);
-    std::vector<Move> moves = test::Row(CaptureList[1]);
-    for (Move m : test::Row(QuietList[1])) moves.push_back(m);
-    for (Move m : moves) {
-      if (MakeMove(White, m, 1)) {
-        FreePawnHash();
-        const Skeleton computed = Read(2);
-        const int plain = Evaluate(Black, 2, -32700, 32700);
-        ASSERT_TRUE(AllocatePawnHash(1024));
-        EXPECT_EQ(Evaluate(Black, 2, -32700, 32700), plain) << fen << " " << test::MoveText(m);
-        EXPECT_EQ(Read(2), computed) << fen << " " << test::MoveText(m);
-        EXPECT_EQ(Evaluate(Black, 2, -32700, 32700), plain) << fen << " " << test::MoveText(m);
-      }
-      UnmakeMove(White, m);
-    }
+    ForEachLegalMove(White, 1, [&](Move m) {
+      FreePawnHash();
+      const Skeleton computed = Read(2);
+      const int plain = Evaluate(Black, 2, -32700, 32700);
+      ASSERT_TRUE(AllocatePawnHash(1024));
+      EXPECT_EQ(Evaluate(Black, 2, -32700, 32700), plain) << fen << " " << MoveText(m);
+      EXPECT_EQ(Read(2), computed) << fen << " " << MoveText(m);
+      EXPECT_EQ(Evaluate(Black, 2, -32700, 32700), plain) << fen << " " << MoveText(m);
+    });
   }
 }
 

@@ -21,7 +21,6 @@
 namespace velmo {
 namespace {
 
-using test::MoveText;
 using test::Place;
 
 constexpr int Wide = 32700;  // the widest window the search is given

@@ -8,6 +8,7 @@
 
 #include "core/fen.h"
 #include "core/init.h"
+#include "interface/x.h"
 #include "san.h"
 
 namespace velmo::book {
@@ -70,7 +71,7 @@ void BookBuilder::AddGame(const GameText& game, const std::string& name) {
     }
     line += static_cast<char>(MailboxIndex[MoveFrom(move)]);
     line += static_cast<char>(MailboxIndex[MoveTo(move)]);
-    PlayGameMove(move);
+    RecordGameMove(move);
   }
   if (game.moves.empty()) {
     skipped_++;

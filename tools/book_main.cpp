@@ -89,10 +89,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  velmo::InitMasks();
-  velmo::InitTables();
-  velmo::InitPawnMasks();
-  velmo::InitKeys();
+  velmo::InitEngineTables(1);
 
   velmo::book::BookBuilder builder(plies, std::cerr);
   for (size_t i = 0; i < inputs.size(); i++) {

@@ -10,26 +10,16 @@
 #include "core/make.h"
 #include "movegen/captures.h"
 #include "movegen/genmoves.h"
+#include "movegen/legal.h"
 
 namespace velmo::book {
 
 namespace {
 
-int PieceTypeOfLetter(char c) {
-  switch (c) {
-    case 'N':
-      return Knight;
-    case 'B':
-      return Bishop;
-    case 'R':
-      return Rook;
-    case 'Q':
-      return Queen;
-    case 'K':
-      return King;
-    default:
-      return 0;
-  }
+// The piece a SAN move names by its letter (a pawn move names none), 0 for no piece letter.
+int SanPieceOfLetter(char c) {
+  const int type = PieceTypeOfLetter(c);
+  return type == Pawn ? 0 : type;
 }
 
 bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
@@ -59,7 +49,7 @@ bool Parse(std::string_view text, Wanted& w) {
   // letter there can only be the promotion piece.
   if (text.size() >= 3 &&
       std::string_view("QRBNqrbn").find(text.back()) != std::string_view::npos) {
-    w.promotion = PieceTypeOfLetter(static_cast<char>(std::toupper(text.back())));
+    w.promotion = SanPieceOfLetter(static_cast<char>(std::toupper(text.back())));
     text.remove_suffix(1);
     if (text.back() == '=') text.remove_suffix(1);
   }
@@ -67,8 +57,8 @@ bool Parse(std::string_view text, Wanted& w) {
   w.to = (text.back() - '1') * 8 + (text[text.size() - 2] - 'a');
   text.remove_suffix(2);
 
-  if (!text.empty() && PieceTypeOfLetter(text[0])) {
-    w.type = PieceTypeOfLetter(text[0]);
+  if (!text.empty() && SanPieceOfLetter(text[0])) {
+    w.type = SanPieceOfLetter(text[0]);
     text.remove_prefix(1);
   }
   // The capture mark, or the dash of the long form "Ng1-f3".
@@ -101,27 +91,11 @@ bool Fits(Move m, const Wanted& w) {
 SanResult ResolveSan(std::string_view text, Move& move) {
   Wanted wanted;
   if (!Parse(text, wanted)) return SanResult::Unreadable;
-  const int side = SideToMove;
-  GenerateCaptures(side, 1);
-  GenerateQuiets(side, 1);
   int found = 0;
-  for (const int32_t* row : {CaptureList[1], QuietList[1]}) {
-    for (int i = 1; i <= row[0]; i++) {
-      const Move m = static_cast<Move>(row[i]);
-      if (!Fits(m, wanted)) continue;
-      const bool legal = MakeMove(side, m, 1);
-      UnmakeMove(side, m);
-      if (legal && found++ == 0) move = m;
-    }
-  }
+  ForEachLegalMove(SideToMove, 1, [&](Move m) {
+    if (Fits(m, wanted) && found++ == 0) move = m;
+  });
   return found == 0 ? SanResult::Illegal : found == 1 ? SanResult::Ok : SanResult::Ambiguous;
-}
-
-void PlayGameMove(Move move) {
-  MakeMove(SideToMove, move, 1);
-  PlyStates[1] = PlyStates[2];
-  SideToMove = 1 - SideToMove;
-  PlyStates[1].InCheck = IsAttackedBy(1 - SideToMove, KingSquare(PlyStates[1], SideToMove));
 }
 
 const char* SanResultText(SanResult result) {

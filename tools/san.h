@@ -14,9 +14,6 @@ enum class SanResult { Ok, Unreadable, Illegal, Ambiguous };
 // "O-O-O", "0-0", ...; check marks and "!"/"?" glyphs may follow). move is set only on Ok.
 SanResult ResolveSan(std::string_view text, Move& move);
 
-// Makes a legal move on the game board and hands the turn to the other side.
-void PlayGameMove(Move move);
-
 const char* SanResultText(SanResult result);
 
 }  // namespace velmo::book

@@ -18,20 +18,19 @@ namespace {
 
 // Table order of the men after the king, strongest first.
 constexpr int TableOrder[5] = {Queen, Rook, Bishop, Knight, Pawn};
-constexpr char TypeLetter[7] = {'?', 'P', 'N', 'B', 'R', 'Q', 'K'};
 
 std::map<uint64_t, std::unique_ptr<Ending>> Endings;
 
 int TypeOfLetter(char c) {
   for (int type = Pawn; type <= King; type++)
-    if (TypeLetter[type] == c) return type;
+    if (PieceLetters[type] == c) return type;
   return 0;
 }
 
 // The letters of one side's men after its king, in table order.
 std::string SideLetters(const int counts[7]) {
   std::string letters = "K";
-  for (int type : TableOrder) letters.append(counts[type], TypeLetter[type]);
+  for (int type : TableOrder) letters.append(counts[type], PieceLetters[type]);
   return letters;
 }
 

@@ -87,11 +87,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  velmo::InitMasks();
-  velmo::InitTables();
-  velmo::InitPawnMasks();
-  velmo::SeedRandom(1);
-  velmo::InitKeys();
+  velmo::InitEngineTables(1);
 
   std::vector<Ending*> endings;
   for (const std::string& name : names) {

@@ -14,6 +14,7 @@
 #include "core/make.h"
 #include "movegen/captures.h"
 #include "movegen/genmoves.h"
+#include "movegen/legal.h"
 #include "tbgen.h"
 
 namespace velmo::tbgen {
@@ -63,33 +64,26 @@ void ExamineRange(int64_t first, int64_t last, void* context) {
       int legal = 0, inside = 0;
       uint8_t quickestWin = 0, longestLoss = 0;
       bool drawOut = false, epMove = false;
-      GenerateCaptures(side, 1);
-      GenerateQuiets(side, 1);
-      for (const int32_t* row : {CaptureList[1], QuietList[1]})
-        for (int i = 1; i <= row[0]; i++) {
-          const Move move = Move(row[i]);
-          if (MakeMove(side, move, 1)) {
-            legal++;
-            if (move & (MoveCapture | MovePromotion | MoveEnPassant)) {
-              const uint8_t child = LevelOfBoard(1 - side);
-              if (child == Draw)
-                drawOut = true;
-              else if (child == Invalid)
-                Fail(ending, "a capture leads to an impossible position");
-              else if (IsLoss(child))
-                quickestWin = quickestWin ? std::min<uint8_t>(quickestWin, child + 1) : child + 1;
-              else
-                longestLoss = std::max<uint8_t>(longestLoss, child + 1);
-            } else {
-              inside++;
-              const int from = MoveFrom(move), to = MoveTo(move);
-              if (MovingType(move) == Pawn && (to - from == 16 || from - to == 16) &&
-                  EnPassantThreat(side, to))
-                epMove = true;
-            }
-          }
-          UnmakeMove(side, move);
+      ForEachLegalMove(side, 1, [&](Move move) {
+        legal++;
+        if (move & (MoveCapture | MovePromotion | MoveEnPassant)) {
+          const uint8_t child = LevelOfBoard(1 - side);
+          if (child == Draw)
+            drawOut = true;
+          else if (child == Invalid)
+            Fail(ending, "a capture leads to an impossible position");
+          else if (IsLoss(child))
+            quickestWin = quickestWin ? std::min<uint8_t>(quickestWin, child + 1) : child + 1;
+          else
+            longestLoss = std::max<uint8_t>(longestLoss, child + 1);
+        } else {
+          inside++;
+          const int from = MoveFrom(move), to = MoveTo(move);
+          if (MovingType(move) == Pawn && (to - from == 16 || from - to == 16) &&
+              EnPassantThreat(side, to))
+            epMove = true;
         }
+      });
       if (legal == 0) {
         level = PlyStates[1].InCheck ? 0 : Draw;
         scratch.count[side][index] = 1;  // a stalemate is never lost

@@ -15,6 +15,7 @@
 #include "core/make.h"
 #include "movegen/captures.h"
 #include "movegen/genmoves.h"
+#include "movegen/legal.h"
 #include "tbgen.h"
 
 namespace velmo::tbgen {
@@ -140,7 +141,7 @@ void Report(const Ending& ending, const int* squares, int side, uint8_t stored, 
   for (int i = 0; i < ending.ManCount; i++) {
     where += " ";
     where += ending.Men[i].Side == White ? "w" : "b";
-    where += "?PNBRQK"[ending.Men[i].Type];
+    where += PieceLetters[ending.Men[i].Type];
     where += SquareName[squares[i]];
   }
   std::fprintf(stderr, "\n%s:%s, %s to move: stored: %s, its moves give: %s\n", ending.Name.c_str(),
@@ -161,38 +162,31 @@ void VerifyRange(int64_t first, int64_t last, void* context) {
       const uint8_t stored = StoredLevel(side);
       bool any = false;
       uint8_t best = Draw;
-      GenerateCaptures(side, 1);
-      GenerateQuiets(side, 1);
-      for (const int32_t* row : {CaptureList[1], QuietList[1]})
-        for (int i = 1; i <= row[0]; i++) {
-          const Move move = Move(row[i]);
-          if (MakeMove(side, move, 1)) {
-            uint8_t child = StoredLevel(1 - side);
-            // After a double step the other side may also capture en passant, and takes
-            // whichever is better for it.
-            if (MovingType(move) == Pawn && child != Invalid &&
-                (MoveTo(move) - MoveFrom(move) == 16 || MoveFrom(move) - MoveTo(move) == 16)) {
-              GenerateCaptures(1 - side, 2);
-              for (int j = 1; j <= CaptureList[2][0]; j++) {
-                const Move capture = Move(CaptureList[2][j]);
-                if (!(capture & MoveEnPassant)) continue;
-                if (MakeMove(1 - side, capture, 2)) {
-                  const uint8_t after = Backed(StoredLevel(side));
-                  if (Goodness(after) > Goodness(child)) child = after;
-                }
-                UnmakeMove(1 - side, capture);
-              }
+      ForEachLegalMove(side, 1, [&](Move move) {
+        uint8_t child = StoredLevel(1 - side);
+        // After a double step the other side may also capture en passant, and takes
+        // whichever is better for it.
+        if (MovingType(move) == Pawn && child != Invalid &&
+            (MoveTo(move) - MoveFrom(move) == 16 || MoveFrom(move) - MoveTo(move) == 16)) {
+          GenerateCaptures(1 - side, 2);
+          for (int j = 1; j <= CaptureList[2][0]; j++) {
+            const Move capture = Move(CaptureList[2][j]);
+            if (!(capture & MoveEnPassant)) continue;
+            if (MakeMove(1 - side, capture, 2)) {
+              const uint8_t after = Backed(StoredLevel(side));
+              if (Goodness(after) > Goodness(child)) child = after;
             }
-            const uint8_t value = child == Invalid ? Invalid : Backed(child);
-            if (value == Invalid) {
-              Report(ending, squares, side, stored, Invalid, work.faults);
-            } else if (!any || Goodness(value) > Goodness(best)) {
-              best = value;
-            }
-            any = true;
+            UnmakeMove(1 - side, capture);
           }
-          UnmakeMove(side, move);
         }
+        const uint8_t value = child == Invalid ? Invalid : Backed(child);
+        if (value == Invalid) {
+          Report(ending, squares, side, stored, Invalid, work.faults);
+        } else if (!any || Goodness(value) > Goodness(best)) {
+          best = value;
+        }
+        any = true;
+      });
       const uint8_t expected = any ? best : PlyStates[1].InCheck ? 0 : Draw;
       if (stored != expected) Report(ending, squares, side, stored, expected, work.faults);
     }

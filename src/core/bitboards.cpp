@@ -32,4 +32,21 @@ Move MoveFromSquares(int from, int to, int promotionType) {
   return m;
 }
 
+void WriteMoveText(Move move, char out[6]) {
+  const char* from = SquareName[MoveFrom(move) & 63];
+  const char* to = SquareName[MoveTo(move) & 63];
+  int n = 0;
+  out[n++] = from[0], out[n++] = from[1], out[n++] = to[0], out[n++] = to[1];
+  const int promotion = PromotionType(move);
+  if ((move & MovePromotion) && promotion >= Knight && promotion <= Queen)
+    out[n++] = char(PieceLetters[promotion] - 'A' + 'a');
+  out[n] = 0;
+}
+
+std::string MoveText(Move move) {
+  char text[6];
+  WriteMoveText(move, text);
+  return text;
+}
+
 }  // namespace velmo

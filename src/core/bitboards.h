@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
 
 #include "core/params.h"
 
@@ -172,5 +173,22 @@ inline int TypeOn(int side, int s) {
 
 // Builds a full move word for a move from outside the generators (protocol input).
 Move MoveFromSquares(int from, int to, int promotionType);
+
+// Piece letters by type, index 0 unused: white's letters, as FEN and algebraic notation write
+// them.
+inline constexpr char PieceLetters[8] = "?PNBRQK";
+
+// The type of an upper-case piece letter (P, N, B, R, Q, K), 0 for any other character.
+inline int PieceTypeOfLetter(char c) {
+  for (int type = Pawn; type <= King; type++)
+    if (c == PieceLetters[type]) return type;
+  return 0;
+}
+
+// The coordinate text of a move word: from and to (e2e4), and for a promotion to a knight,
+// bishop, rook or queen its lower-case letter (e7e8q); castling is the king's move (e1g1).
+// Writes at most five characters and a closing 0, allocating nothing.
+void WriteMoveText(Move move, char out[6]);
+std::string MoveText(Move move);
 
 }  // namespace velmo

@@ -18,12 +18,11 @@ const char StartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 namespace {
 
+// The type of a FEN piece letter and its colour (upper case white), 0 for any other character.
 int PieceFromLetter(char c, int& side) {
-  static const char letters[] = "PNBRQK";
-  for (int type = Pawn; type <= King; type++) {
-    if (c == letters[type - 1]) return side = White, type;
-    if (c == letters[type - 1] + ('a' - 'A')) return side = Black, type;
-  }
+  if (const int type = PieceTypeOfLetter(c)) return side = White, type;
+  if (c >= 'a' && c <= 'z')
+    if (const int type = PieceTypeOfLetter(char(c - 'a' + 'A'))) return side = Black, type;
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/bitboards.h"
+#include "core/hash.h"
 
 namespace velmo {
 
@@ -351,6 +352,14 @@ void InitPawnMasks() {
     PassedMaskWhite[s] = (FileAbove[s] | (adjacent & above)) & ~PawnAttacksWhite[s];
     PassedMaskBlack[s] = (FileBelow[s] | (adjacent & below)) & ~PawnAttacksBlack[s];
   }
+}
+
+void InitEngineTables(uint64_t keySeed) {
+  InitMasks();
+  InitTables();
+  InitPawnMasks();
+  SeedRandom(keySeed);
+  InitKeys();
 }
 
 }  // namespace velmo

@@ -82,6 +82,11 @@ void InitMasks();
 void InitTables();
 void InitPawnMasks();
 
+// What every program of the engine runs before it touches a board: the three steps in their
+// order, then the position keys from the random generator seeded with keySeed (the engine
+// seeds from the clock, tests and tools with a fixed number so that runs repeat).
+void InitEngineTables(uint64_t keySeed);
+
 // The bit of square s in each rotated occupancy board.
 int RotatedFilesIndex(int s);
 int RotatedA1H8Index(int s);

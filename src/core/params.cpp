@@ -40,8 +40,8 @@ void SeedRandom(uint64_t seed) {
   RandomState = (seed ^ (seed >> 31)) | 1;
 }
 
-void SeedRandomFromClock() {
-  SeedRandom(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+uint64_t ClockSeed() {
+  return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 uint32_t RandomBelow(uint32_t n) {

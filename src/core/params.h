@@ -39,7 +39,7 @@ inline int RankOfSquare(int s) { return s >> 3; }
 // The engine's pseudo-random generator: seeded once from the clock at start-up (or with a
 // fixed seed by tests), uniform draws in 0..n-1.
 void SeedRandom(uint64_t seed);
-void SeedRandomFromClock();
+uint64_t ClockSeed();  // a seed from the wall clock
 uint32_t RandomBelow(uint32_t n);
 
 // The wall clock as a fractional count of days (elapsed centiseconds = difference * 8640000),

@@ -8,8 +8,6 @@ namespace velmo {
 
 namespace {
 
-constexpr char TypeLetter[7] = {'?', 'P', 'N', 'B', 'R', 'Q', 'K'};
-
 // Table order of the men after the king.
 constexpr int RecordOrder[5] = {Queen, Rook, Bishop, Knight, Pawn};
 
@@ -62,7 +60,7 @@ TableNameText TableName(const MaterialRecord& first, const MaterialRecord& other
   TableNameText name;
   int n = 0;
   for (const MaterialRecord* record : {&first, &other})
-    for (int i = 0; i < record->Count && i < 3; i++) name.Text[n++] = TypeLetter[record->Type[i]];
+    for (int i = 0; i < record->Count && i < 3; i++) name.Text[n++] = PieceLetters[record->Type[i]];
   return name;
 }
 

@@ -35,8 +35,8 @@ TagResult ReadTargets(const std::string& line, size_t i, std::vector<Target>& ta
     if (c == ';') return TagResult::Read;
     if (c == ' ' || c == 'x' || c == '+' || (c >= '1' && c <= '8')) {
       i++;
-    } else if (c == 'N' || c == 'B' || c == 'R' || c == 'Q' || c == 'K') {
-      type = c == 'N' ? Knight : c == 'B' ? Bishop : c == 'R' ? Rook : c == 'Q' ? Queen : King;
+    } else if (PieceTypeOfLetter(c) > Pawn) {
+      type = PieceTypeOfLetter(c);
       i++;
     } else if (c >= 'a' && c <= 'h') {
       if (at(i + 1) == 'x')

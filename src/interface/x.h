@@ -40,9 +40,6 @@ void RecordGameMove(Move move);
 // The legal move of the game position that a coordinate text (e2e4, e7e8q) names, or 0.
 Move ParseGameMove(std::string_view text);
 
-// The coordinate text of a move of the game position.
-std::string MoveText(Move move);
-
 // The draw lines that follow a move made on the game board, in their fixed order.
 void PrintDrawLines();
 

@@ -30,15 +30,6 @@ bool IsLegal(Move move) {
 
 }  // namespace
 
-std::string MoveText(Move move) {
-  std::string text = std::string(SquareName[MoveFrom(move) & 63]) + SquareName[MoveTo(move) & 63];
-  const int to = MoveTo(move);
-  if (std::abs(PieceOn(MoveFrom(move))) == Pawn && (to > 55 || to < 8) &&
-      PromotionType(move) >= Knight && PromotionType(move) <= Queen)
-    text += "  nbrq"[PromotionType(move)];
-  return text;
-}
-
 void RecordGameMove(Move move) {
   MakeMove(SideToMove, move, 1);
   // The list only serves the book; a game longer than it plays on without recording.
@@ -55,28 +46,12 @@ Move ParseGameMove(std::string_view text) {
   const int from = SquareFromName(text.substr(0, 2));
   const int to = SquareFromName(text.substr(2, 2));
   if (from == NoSquare || to == NoSquare) return 0;
+  // The promotion letter in either case; none means a queen.
   int promotion = Queen;
   if (text.size() == 5) {
-    switch (text[4]) {
-      case 'n':
-      case 'N':
-        promotion = Knight;
-        break;
-      case 'b':
-      case 'B':
-        promotion = Bishop;
-        break;
-      case 'r':
-      case 'R':
-        promotion = Rook;
-        break;
-      case 'q':
-      case 'Q':
-        promotion = Queen;
-        break;
-      default:
-        promotion = 0;
-    }
+    const char letter = text[4] >= 'a' && text[4] <= 'z' ? char(text[4] - 'a' + 'A') : text[4];
+    const int type = PieceTypeOfLetter(letter);
+    promotion = type >= Knight && type <= Queen ? type : 0;
   }
   // Only a move the generators make, and that MakeMove finds legal, is taken.
   const int side = SideToMove;

@@ -25,11 +25,7 @@ void StartUp() {
   // the state.
   ResetInterfaceState();
   BookLoaded = LoadBook();
-  InitMasks();
-  InitTables();
-  InitPawnMasks();
-  SeedRandomFromClock();
-  InitKeys();
+  InitEngineTables(ClockSeed());  // the keys differ from run to run
   ReadConfig();
   EgtbAvailable = TablesPresent();
   NewGame();

@@ -145,10 +145,7 @@ void EditClear(std::string_view, std::string_view) {
 
 // "Pe4": a piece of the edit colour onto a square, replacing whatever stood there.
 void EditPlacePiece(std::string_view line, std::string_view) {
-  static const char letters[] = "PNBRQK";
-  int type = 0;
-  for (int t = Pawn; t <= King; t++)
-    if (!line.empty() && line[0] == letters[t - 1]) type = t;
+  const int type = line.empty() ? 0 : PieceTypeOfLetter(line[0]);
   if (type == 0 || line.size() < 3) return;
   const int square = SquareFromName(line.substr(1, 2));
   if (square == NoSquare) return;
@@ -168,7 +165,7 @@ void EditDone(std::string_view, std::string_view) {
   for (int side = White; side <= Black; side++)
     for (int type = Pawn; type <= King; type++)
       for (Bitboard b = EditMen[side][type]; b; b = PopLowest(b))
-        letters[LowestSquare(b)] = "PNBRQK"[type - 1] + (side == Black ? 'a' - 'A' : 0);
+        letters[LowestSquare(b)] = char(PieceLetters[type] + (side == Black ? 'a' - 'A' : 0));
   std::string fen = PlacementText(letters);
   fen += EditColour == White ? " w " : " b ";
   std::string rights;

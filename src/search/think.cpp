@@ -47,11 +47,9 @@ void PrintInfo(int depth, int score, const char* bound) {
     line += "pv ";
   }
   for (int k = 0; k < PvLast[1] && k < PlyCount; k++) {
-    const Move m = PvTable[1][k];
-    line += SquareName[MoveFrom(m) & 63];
-    line += SquareName[MoveTo(m) & 63];
-    if ((m & MovePromotion) && PromotionType(m) >= Knight && PromotionType(m) <= Queen)
-      line += "  nbrq"[PromotionType(m)];
+    char text[6];
+    WriteMoveText(PvTable[1][k], text);
+    line += text;
     line += ' ';
   }
   WriteLine(line);
