@@ -122,10 +122,9 @@ void RunEpdTest(const std::string& fileName, int seconds) {
 // "epdtest <file> <seconds>": a missing file name finds no file, a missing or unreadable
 // time is 0 seconds.
 void RunEpdCommand(std::string_view line, std::string_view) {
-  const size_t space = line.find(' ');
-  const size_t nameAt = space == std::string_view::npos ? line.size() + 1 : space + 2;
-  const std::string_view name = NextToken(line, nameAt);
-  const std::string_view time = NextToken(line, nameAt + name.size() + 1);
+  WordCursor words(line);
+  const std::string_view name = words.Next();
+  const std::string_view time = words.Next();
   RunEpdTest(std::string(name), IntNumber(time));
 }
 

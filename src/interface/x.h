@@ -56,6 +56,34 @@ void DispatchCommand(std::string_view line);
 // empty when position holds a space or lies past the end.
 std::string_view NextToken(std::string_view line, size_t position);
 
+// Walks a command's arguments token by token, as every handler reads them: each token runs
+// to the next space, the cursor then moves past it and one space, so two spaces in a row give
+// an empty token. It starts after the command word, or at a 1-based position of the line.
+class WordCursor {
+ public:
+  explicit WordCursor(std::string_view line)
+      : line_(line),
+        at_(line.find(' ') == std::string_view::npos ? line.size() + 1 : line.find(' ') + 2) {}
+  WordCursor(std::string_view line, size_t position) : line_(line), at_(position) {}
+
+  // The next token; empty at the end of the line.
+  std::string_view Next() {
+    const std::string_view token = NextToken(line_, at_);
+    at_ += token.size() + 1;
+    return token;
+  }
+  // The line from the cursor to its end.
+  std::string_view Rest() const {
+    return at_ <= line_.size() ? line_.substr(at_ - 1) : std::string_view();
+  }
+  // The cursor's 1-based position in the line.
+  size_t Position() const { return at_; }
+
+ private:
+  std::string_view line_;
+  size_t at_;
+};
+
 // A word that can be a move: at most five characters, a file letter, then a rank digit.
 bool LooksLikeMove(std::string_view word);
 

@@ -49,25 +49,18 @@ void UciHandshake(std::string_view, std::string_view) {
 void UciIsReady(std::string_view, std::string_view) { WriteLine("readyok"); }
 
 void UciSetOption(std::string_view line, std::string_view) {
-  size_t at = line.find(' ');
-  if (at == std::string_view::npos) return;
-  at += 2;  // 1-based position of the first argument
-  const auto next = [&] {
-    const std::string_view token = NextToken(line, at);
-    at += token.size() + 1;
-    return token;
-  };
-  if (next() != "name") return;
-  const std::string_view name = next();
-  if (next() != "value") return;
+  WordCursor words(line);
+  if (words.Next() != "name") return;
+  const std::string_view name = words.Next();
+  if (words.Next() != "value") return;
   if (name == "velmoegtbpath") {
     // The rest of the line, as GUIs send a string option: a folder's name may hold spaces.
-    std::string_view path = at <= line.size() ? line.substr(at - 1) : std::string_view();
+    std::string_view path = words.Rest();
     while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
     SetEgtbPath(path);
     return;
   }
-  const std::string_view value = next();
+  const std::string_view value = words.Next();
   if (name == "Hash" || name == "hash") {
     ResizeTranspositionTable(EntriesFor(Number(value), EntriesPerHashMegabyte));
   } else if (name == "Phash" || name == "PHash") {
@@ -76,17 +69,16 @@ void UciSetOption(std::string_view line, std::string_view) {
 }
 
 void UciPosition(std::string_view line, std::string_view) {
-  size_t at = line.find(' ');
-  if (at == std::string_view::npos) return;
-  at += 2;
-  const std::string_view kind = NextToken(line, at);
+  if (line.find(' ') == std::string_view::npos) return;
+  WordCursor words(line);
+  const std::string_view kind = words.Next();
   const size_t moves = line.find("moves");
   bool placed = true;
   if (kind == "startpos") {
     NewGame();
   } else {
     // The FEN runs from after the word to just before " moves" (or to the end).
-    const size_t start = at - 1 + kind.size() + 1;
+    const size_t start = words.Position() - 1;
     const size_t end = moves == std::string_view::npos ? line.size() : (moves >= 1 ? moves - 1 : 0);
     const std::string_view fen = start < end ? line.substr(start, end - start) : std::string_view();
     NewGame();
@@ -97,10 +89,9 @@ void UciPosition(std::string_view line, std::string_view) {
 
   // The moves, up to the end of the line or two spaces in a row; the first one that is not
   // legal here ends the list and is reported.
-  for (size_t position = moves + 7;;) {
-    const std::string_view token = NextToken(line, position);
+  for (WordCursor list(line, moves + 7);;) {
+    const std::string_view token = list.Next();
     if (token.empty()) break;
-    position += token.size() + 1;
     if (!LooksLikeMove(token)) continue;
     const Move move = ParseGameMove(token);
     if (move == 0) {
@@ -117,41 +108,36 @@ void UciGo(std::string_view line, std::string_view) {
   SecondsPerMove = 0;
   FixedDepth = 0;
   bool clockGiven = false, moveTimeGiven = false;
-  size_t at = line.find(' ');
-  if (at != std::string_view::npos) {
-    at += 2;
-    for (;;) {
-      const std::string_view keyword = NextToken(line, at);
-      if (keyword.empty()) break;
-      at += keyword.size() + 1;
-      const bool takesValue = keyword == "wtime" || keyword == "btime" || keyword == "winc" ||
-                              keyword == "binc" || keyword == "movestogo" ||
-                              keyword == "movetime" || keyword == "depth";
-      if (!takesValue) continue;
-      const std::string_view token = NextToken(line, at);
-      at += token.size() + 1;
-      // Milliseconds become centiseconds (or seconds); values beyond an int read as the
-      // nearest one.
-      const long long value = Number(token);
-      const bool white = SideToMove == White;
-      if ((keyword == "wtime" && white) || (keyword == "btime" && !white)) {
-        RemainingTime = ClampedInt(double(value / 10));
-        clockGiven = true;
-      } else if ((keyword == "winc" && white) || (keyword == "binc" && !white)) {
-        Increment = ClampedInt(double(value / 10));
-      } else if (keyword == "movestogo") {
-        TimeMode = 0;
-        MovesPerControl = MovesLeft = ClampedInt(double(value));
-      } else if (keyword == "movetime") {
-        TimeMode = 3;
-        SecondsPerMove = ClampedInt(double(value / 1000));
-        moveTimeGiven = true;
-      } else if (keyword == "depth") {
-        MaxDepth = ClampedInt(double(value));
-        FixedDepth = 1;
-      }
-      if (token.empty()) break;
+  WordCursor words(line);
+  for (;;) {
+    const std::string_view keyword = words.Next();
+    if (keyword.empty()) break;
+    const bool takesValue = keyword == "wtime" || keyword == "btime" || keyword == "winc" ||
+                            keyword == "binc" || keyword == "movestogo" || keyword == "movetime" ||
+                            keyword == "depth";
+    if (!takesValue) continue;
+    const std::string_view token = words.Next();
+    // Milliseconds become centiseconds (or seconds); values beyond an int read as the
+    // nearest one.
+    const long long value = Number(token);
+    const bool white = SideToMove == White;
+    if ((keyword == "wtime" && white) || (keyword == "btime" && !white)) {
+      RemainingTime = ClampedInt(double(value / 10));
+      clockGiven = true;
+    } else if ((keyword == "winc" && white) || (keyword == "binc" && !white)) {
+      Increment = ClampedInt(double(value / 10));
+    } else if (keyword == "movestogo") {
+      TimeMode = 0;
+      MovesPerControl = MovesLeft = ClampedInt(double(value));
+    } else if (keyword == "movetime") {
+      TimeMode = 3;
+      SecondsPerMove = ClampedInt(double(value / 1000));
+      moveTimeGiven = true;
+    } else if (keyword == "depth") {
+      MaxDepth = ClampedInt(double(value));
+      FixedDepth = 1;
     }
+    if (token.empty()) break;
   }
   // A depth with no clock for the side to move and no move time is searched to that depth
   // without a time limit.

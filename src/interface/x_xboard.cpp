@@ -82,13 +82,10 @@ void XboardBlack(std::string_view, std::string_view) { SetSideToMove(Black); }
 
 void XboardLevel(std::string_view line, std::string_view) {
   FixedDepth = 0;
-  size_t at = line.find(' ');
-  at = at == std::string_view::npos ? line.size() + 1 : at + 2;
-  const std::string_view moves = NextToken(line, at);
-  at += moves.size() + 1;
-  const std::string_view base = NextToken(line, at);
-  at += base.size() + 1;
-  const std::string_view increment = NextToken(line, at);
+  WordCursor words(line);
+  const std::string_view moves = words.Next();
+  const std::string_view base = words.Next();
+  const std::string_view increment = words.Next();
 
   // 0 moves is the whole game; a count below that is read as one move per control.
   MovesPerControl = IntNumber(moves);

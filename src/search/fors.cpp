@@ -164,15 +164,10 @@ int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
     state.GoodCaptures = 0;
     for (int i = 1; i <= row[0]; i++) {
       const Move m = row[i];
-      const int victim = PieceValue(CapturedType(m)), attacker = PieceValue(MovingType(m));
-      if (attacker < victim) {
-        scores[i] = victim - attacker;
-        state.GoodCaptures++;
-      } else {
-        const int s = StaticExchange(side, m);
-        scores[i] = s >= 0 ? s : -Infinity;
-        if (s >= 0) state.GoodCaptures++;
-      }
+      // Losing captures sort to the end and are not searched.
+      const int s = CaptureOrderScore(side, m);
+      scores[i] = s >= 0 ? s : -Infinity;
+      if (s >= 0) state.GoodCaptures++;
     }
     state.CapturesLeft = state.GoodCaptures;
   }

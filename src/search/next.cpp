@@ -87,14 +87,8 @@ Move NextMove(int side, int ply) {
           captures[i] = 0;  // tried already
           continue;
         }
-        const int victim = PieceValue(CapturedType(m)), attacker = PieceValue(MovingType(m));
-        if (attacker < victim) {
-          scores[i] = victim - attacker;
-          state.GoodCaptures++;
-        } else {
-          scores[i] = StaticExchange(side, m);
-          if (scores[i] >= 0) state.GoodCaptures++;
-        }
+        scores[i] = CaptureOrderScore(side, m);
+        if (scores[i] >= 0) state.GoodCaptures++;
       }
       state.CapturesLeft = state.GoodCaptures;
       SortByScore(captures, scores, captures[0]);
