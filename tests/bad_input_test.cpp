@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "helpers.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 std::vector<std::string> RunProgram(const std::string& input, int& exitCode) {
-  const fs::path dir = fs::temp_directory_path() / ("velmo-bad-input-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const velmo::test::ScratchFolder folder("bad-input");
+  const fs::path& dir = folder.Path();
   std::ofstream(dir / "input", std::ios::binary) << input;
   const std::string command =
       "cd '" + dir.string() + "' && timeout 60 '" VELMO_BINARY "' < input > output 2> errors";
@@ -27,7 +28,6 @@ std::vector<std::string> RunProgram(const std::string& input, int& exitCode) {
   std::ifstream in(dir / "output", std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  fs::remove_all(dir);
   return lines;
 }
 

@@ -224,13 +224,9 @@ TEST_F(BookBuilderTest, EcoEntriesGiveOneLineEach) {
 class BookProgramTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("velmo-book-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     std::ofstream(dir_ / "games.pgn") << FixturePgn;
     std::ofstream(dir_ / "lines.ECO") << "C20 \"King's Pawn Game\"\n  1.e4 e5 *\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   int Run(const std::string& args) {
     const std::string command =
@@ -245,7 +241,8 @@ class BookProgramTest : public testing::Test {
     return s.str();
   }
 
-  fs::path dir_;
+  test::ScratchFolder folder_{"book-builder"};
+  const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(BookProgramTest, WritesTheBookAndReports) {

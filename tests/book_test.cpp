@@ -20,17 +20,8 @@ namespace fs = std::filesystem;
 
 class Book : public testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("velmo-book-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
   void TearDown() override {
     FreeBook();
-    fs::current_path(home_);
-    fs::remove_all(dir_);
     NewGame();
   }
   static void Write(const std::vector<int>& bytes) {
@@ -52,7 +43,7 @@ class Book : public testing::Test {
     return list;
   }
   using List = std::vector<std::pair<std::string, int>>;
-  fs::path home_, dir_;
+  test::ScratchFolder folder_{"book", test::ScratchFolder::Enter};
 };
 
 // 1.e4 e5 and 1.e4 c5.

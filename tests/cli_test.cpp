@@ -15,6 +15,8 @@
 #include <regex>
 #include <sstream>
 
+#include "helpers.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,10 +78,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 void RunTranscript(const Transcript& t) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("velmo-cli-" + t.name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const velmo::test::ScratchFolder folder("cli-" + t.name);
+  const fs::path& dir = folder.Path();
   std::ofstream(dir / "input") << t.input;
   for (const auto& [name, contents] : t.files)
     std::ofstream(dir / name, std::ios::binary) << contents;
@@ -120,7 +120,6 @@ void RunTranscript(const Transcript& t) {
   }
   for (; next < lines.size(); next++)
     ADD_FAILURE() << "unexpected output line " << next + 1 << ": " << lines[next];
-  fs::remove_all(dir);
 }
 
 std::string TranscriptName(const testing::TestParamInfo<Transcript>& param) {

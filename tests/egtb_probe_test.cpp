@@ -30,9 +30,6 @@ class EgtbTest : public testing::Test {
   void SetUp() override {
     savedPath_ = EgtbPath;
     savedAvailable_ = EgtbAvailable;
-    char pattern[] = "/tmp/velmo-egtb-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     EgtbPath = dir_.string() + "/";
     EgtbAvailable = true;
     ReleaseTables();
@@ -41,7 +38,6 @@ class EgtbTest : public testing::Test {
     ReleaseTables();
     EgtbPath = savedPath_;
     EgtbAvailable = savedAvailable_;
-    fs::remove_all(dir_);
     NewGame();
   }
 
@@ -63,7 +59,8 @@ class EgtbTest : public testing::Test {
     file.put(char(byte | 1 << (index % 8)));
   }
 
-  fs::path dir_;
+  test::ScratchFolder folder_{"egtb"};
+  const fs::path& dir_ = folder_.Path();
 
  private:
   std::string savedPath_;

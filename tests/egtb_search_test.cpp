@@ -25,9 +25,6 @@ namespace fs = std::filesystem;
 class EgtbRootTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("velmo-egtb-root-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     path_ = EgtbPath, available_ = EgtbAvailable;
     interface_ = Interface;
     EgtbPath = dir_.string();
@@ -41,7 +38,6 @@ class EgtbRootTest : public ::testing::Test {
     ReleaseTables();
     EgtbPath = path_, EgtbAvailable = available_;
     Interface = interface_;
-    fs::remove_all(dir_);
     NewGame();
   }
 
@@ -49,7 +45,8 @@ class EgtbRootTest : public ::testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << std::string(size, char(value));
   }
 
-  fs::path dir_;
+  test::ScratchFolder folder_{"egtb-root"};
+  const fs::path& dir_ = folder_.Path();
   std::string path_;
   bool available_ = false;
   InterfaceState interface_;

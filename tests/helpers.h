@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,37 @@ inline Bitboard Squares(const std::string& names) {
 }
 
 inline int Sq(const char* name) { return SquareFromName(name); }
+
+// A fresh folder of its own under the temporary folder, removed with all it holds when the
+// object goes. Entered, the working folder moves into it until then (the engine reads and
+// writes its settings file, book and tables in the working folder).
+class ScratchFolder {
+ public:
+  enum Mode { Stay, Enter };
+  explicit ScratchFolder(const std::string& purpose, Mode mode = Stay) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("velmo-" + purpose + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no scratch folder " << pattern;
+    path_ = pattern;
+    if (mode == Enter) {
+      home_ = std::filesystem::current_path();
+      std::filesystem::current_path(path_);
+    }
+  }
+  ~ScratchFolder() {
+    if (!home_.empty()) std::filesystem::current_path(home_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_, home_;
+};
 
 // Sets up a position that must be accepted.
 inline void Place(const std::string& fen) {

@@ -23,16 +23,7 @@ namespace fs = std::filesystem;
 // shared settings back afterwards.
 class Settings : public testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("velmo-settings-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
   void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
     AllocateTT(1 << 16);
     AllocatePawnHash(1 << 12);
     UciMode = XboardMode = false;
@@ -47,7 +38,7 @@ class Settings : public testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  fs::path home_, dir_;
+  test::ScratchFolder folder_{"settings", test::ScratchFolder::Enter};
 };
 
 const char DefaultText[] =

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "helpers.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,13 +63,13 @@ TEST(GeneratedTablesLongest, LongestMatesAreThePublishedOnes) {
 }
 
 int RunGenerator(const std::string& arguments, std::string& output) {
-  const fs::path log = fs::temp_directory_path() / ("velmo-tbgen-" + std::to_string(getpid()));
+  const velmo::test::ScratchFolder folder("tbgen");
+  const fs::path log = folder / "log";
   const std::string command =
       "'" VELMO_TBGEN_BINARY "' " + arguments + " > '" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   const std::vector<uint8_t> bytes = ReadBytes(log);
   output.assign(bytes.begin(), bytes.end());
-  fs::remove(log);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -78,9 +80,8 @@ TEST(GeneratedTablesVerify, GeneratedFilesAgreeWithTheirSuccessors) {
 }
 
 TEST(GeneratedTablesVerify, ADamagedByteIsReported) {
-  const fs::path dir = fs::temp_directory_path() / ("velmo-tbcheck-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const velmo::test::ScratchFolder folder("tbcheck");
+  const fs::path& dir = folder.Path();
   for (const char* name : {"KRK.ftw", "KRK.ftb"})
     fs::copy_file(fs::path(VELMO_TEST_TABLES) / name, dir / name);
   std::vector<uint8_t> bytes = ReadBytes(dir / "KRK.ftw");
@@ -94,7 +95,6 @@ TEST(GeneratedTablesVerify, ADamagedByteIsReported) {
   EXPECT_EQ(RunGenerator("--out '" + dir.string() + "' --check KRK", output), 1) << output;
   EXPECT_NE(output.find("stored: mates in 8, its moves give: mates in 7"), std::string::npos)
       << output;
-  fs::remove_all(dir);
 }
 
 TEST(GeneratedTablesVerify, UnknownNamesAreRefused) {
