@@ -94,9 +94,9 @@ uint8_t StoredLevel(int side) {
         pawns ? PawnTableIndex(mover, other, side == Black) : PieceTableIndex(mover, other);
     if (index == NoIndex) return Invalid;
     const uint8_t b = own->ftw[index];
-    if (b == 127) return Invalid;
-    if (b >= 1 && b <= 99) return uint8_t(2 * b - 1);
-    if (b != 0) return Invalid;
+    if (b == TableNoPosition) return Invalid;
+    if (b >= 1 && b <= TableLongestMate) return uint8_t(2 * b - 1);
+    if (b != TableNoWin) return Invalid;
   }
   if (const LoadedNaming* theirs = FindNaming(other, mover)) {
     known = true;
@@ -104,10 +104,10 @@ uint8_t StoredLevel(int side) {
         pawns ? PawnTableIndex(other, mover, side == White) : PieceTableIndex(other, mover);
     if (index == NoIndex) return Invalid;
     const uint8_t b = theirs->ftb[index];
-    if (b == 127) return Invalid;
-    if (b == 126) return 0;
-    if (b >= 1 && b <= 99) return uint8_t(2 * b);
-    if (b != 0) return Invalid;
+    if (b == TableNoPosition) return Invalid;
+    if (b == TableMated) return 0;
+    if (b >= 1 && b <= TableLongestMate) return uint8_t(2 * b);
+    if (b != TableNoWin) return Invalid;
   }
   return known ? Draw : Invalid;
 }
@@ -220,7 +220,7 @@ int64_t CheckBitbases(const Ending& ending, const std::string& folder) {
       const std::vector<uint8_t>& bytes = toMove ? distances->ftw : distances->ftb;
       for (int64_t i = 0; i < size; i++) {
         const uint8_t b = bytes[size_t(i)];
-        const bool wins = (b >= 1 && b <= 99) || (!toMove && b == 126);
+        const bool wins = (b >= 1 && b <= TableLongestMate) || (!toMove && b == TableMated);
         const bool bit = (bits[size_t(i >> 3)] >> (i & 7)) & 1;
         if (bit != wins) faults++;
       }

@@ -1,7 +1,7 @@
 // Writing a solved ending as the engine's files: the distance files of each naming whose
 // first side has men to win with, and the win bitbases the engine loads. Every placement of
 // the men on the board is run through the engine's own index, so every entry any legal
-// position reaches is filled; entries no legal position fills keep 127.
+// position reaches is filled; entries no legal position fills keep TableNoPosition.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,7 +38,7 @@ struct WriteWork {
 
 inline void SetByte(uint8_t* file, int32_t index, uint8_t value, int64_t* conflicts) {
   const uint8_t old = file[index];
-  if (old != 127 && old != value) __atomic_fetch_add(conflicts, 1, __ATOMIC_RELAXED);
+  if (old != TableNoPosition && old != value) __atomic_fetch_add(conflicts, 1, __ATOMIC_RELAXED);
   file[index] = value;
 }
 
@@ -75,11 +75,14 @@ void WriteRange(int64_t first, int64_t last, void* context) {
                                   : PieceTableIndex(firstRecord, otherRecord);
         if (index == NoIndex) continue;
         if (toMove == naming.first) {
-          SetByte(naming.ftw, index, moverWins ? uint8_t((level + 1) / 2) : 0, work.conflicts);
+          SetByte(naming.ftw, index, moverWins ? uint8_t((level + 1) / 2) : TableNoWin,
+                  work.conflicts);
           if (naming.bitbase && moverWins) SetBit(naming.bbw, index);
         } else {
           const bool firstWins = decided && !moverWins;
-          const uint8_t value = !firstWins ? 0 : level == 0 ? 126 : uint8_t(level / 2);
+          const uint8_t value = !firstWins   ? TableNoWin
+                                : level == 0 ? TableMated
+                                             : uint8_t(level / 2);
           SetByte(naming.ftb, index, value, work.conflicts);
           if (naming.bitbase && firstWins) SetBit(naming.bbb, index);
         }
@@ -162,8 +165,8 @@ bool WriteEndingFiles(const Ending& ending, const std::string& folder) {
     naming.bitbase = ending.ManCount == 4 && IsBitbaseName(naming.name);
     naming.ftw = SharedBytes(size);
     naming.ftb = SharedBytes(size);
-    std::memset(naming.ftw, 127, size);
-    std::memset(naming.ftb, 127, size);
+    std::memset(naming.ftw, TableNoPosition, size);
+    std::memset(naming.ftb, TableNoPosition, size);
     if (naming.bitbase) {
       naming.bbw = SharedBytes(bitBytes);
       naming.bbb = SharedBytes(bitBytes);

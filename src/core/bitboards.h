@@ -48,10 +48,27 @@ inline Bitboard& RotatedFiles = Board.RotatedFiles;
 inline Bitboard& RotatedA1H8 = Board.RotatedA1H8;
 inline Bitboard& RotatedA8H1 = Board.RotatedA8H1;
 
-// Piece values by signed piece code -6..+6 (king 32700, queen 1200, rook 600, bishop and
-// knight 400, pawn 100, empty 0); the same for both colours.
-constexpr int PieceValueTable[13] = {32700, 1200, 600, 400, 400,  100,  0,
-                                     100,   400,  400, 600, 1200, 32700};
+// Material by piece type as the records count it (the king counts nothing), and piece units:
+// 3 a knight or bishop, 5 a rook, 9 a queen.
+inline constexpr int MaterialValue[7] = {0, 100, 400, 400, 600, 1200, 0};
+inline constexpr int UnitValue[7] = {0, 0, 3, 3, 5, 9, 0};
+
+// Piece values by signed piece code -6..+6 for the exchange evaluation and the move ordering:
+// the material values, and the king worth more than anything; the same for both colours.
+constexpr int KingExchangeValue = 32700;
+constexpr int PieceValueTable[13] = {KingExchangeValue,
+                                     MaterialValue[Queen],
+                                     MaterialValue[Rook],
+                                     MaterialValue[Bishop],
+                                     MaterialValue[Knight],
+                                     MaterialValue[Pawn],
+                                     0,
+                                     MaterialValue[Pawn],
+                                     MaterialValue[Knight],
+                                     MaterialValue[Bishop],
+                                     MaterialValue[Rook],
+                                     MaterialValue[Queen],
+                                     KingExchangeValue};
 constexpr int PieceValue(int code) { return PieceValueTable[code + 6]; }
 
 // Side to move of the game position (0 white, 1 black). The search passes the side along.
@@ -76,6 +93,11 @@ constexpr Move MakeMoveWord(int from, int to, int type, int captured = 0, int pr
   return Move(from) | Move(to) << 8 | Move(type) << 16 | Move(captured) << 20 |
          Move(promotion) << 24;
 }
+
+// Castling rights, the bits of a record's Castling field.
+constexpr int CastleWhiteShort = 1, CastleWhiteLong = 2, CastleBlackShort = 4, CastleBlackLong = 8;
+constexpr int CastleWhite = CastleWhiteShort | CastleWhiteLong;
+constexpr int CastleBlack = CastleBlackShort | CastleBlackLong;
 
 // The per-ply record. The first ten fields describe the position; the rest is the search's
 // working state at that ply.
@@ -121,6 +143,7 @@ extern int32_t ScoreList[PlyCount][MoveRowSize];
 // ring: index k lives in entry k mod KeyHistorySize. The repetition test only looks back over
 // the reversible plies of the current line, fewer than 100 before the fifty-move rule scores
 // the node, so a ring far larger than that window keeps every lookup exact.
+constexpr int FiftyMoveHalfMoves = 100;  // the clock at which the fifty-move rule draws
 constexpr int KeyHistorySize = 1024;
 static_assert((KeyHistorySize & (KeyHistorySize - 1)) == 0, "the ring is indexed by a mask");
 constexpr int GameMovesSize = 800;

@@ -77,13 +77,13 @@ bool ReadFen(std::string_view s) {
     for (size_t k = i + 1; k < s.size(); k++) {
       const char c = s[k];
       if (c == 'K')
-        state.Castling |= 1;
+        state.Castling |= CastleWhiteShort;
       else if (c == 'Q')
-        state.Castling |= 2;
+        state.Castling |= CastleWhiteLong;
       else if (c == 'k')
-        state.Castling |= 4;
+        state.Castling |= CastleBlackShort;
       else if (c == 'q')
-        state.Castling |= 8;
+        state.Castling |= CastleBlackLong;
       else if (c >= 'a' && c <= 'h') {
         const char name[3] = {c, at(k + 1), '\0'};
         const int square = SquareFromName(name);
@@ -107,12 +107,12 @@ bool PlacementIsLegal() {
 // passed, would make the generators build moves that do not fit the board.
 void DropImpossibleRights() {
   PlyState& state = PlyStates[1];
-  if (!(WhiteKing & SquareMask[4])) state.Castling &= ~3;
-  if (!(WhiteRooks & SquareMask[7])) state.Castling &= ~1;
-  if (!(WhiteRooks & SquareMask[0])) state.Castling &= ~2;
-  if (!(BlackKing & SquareMask[60])) state.Castling &= ~12;
-  if (!(BlackRooks & SquareMask[63])) state.Castling &= ~4;
-  if (!(BlackRooks & SquareMask[56])) state.Castling &= ~8;
+  if (!(WhiteKing & SquareMask[4])) state.Castling &= ~CastleWhite;
+  if (!(WhiteRooks & SquareMask[7])) state.Castling &= ~CastleWhiteShort;
+  if (!(WhiteRooks & SquareMask[0])) state.Castling &= ~CastleWhiteLong;
+  if (!(BlackKing & SquareMask[60])) state.Castling &= ~CastleBlack;
+  if (!(BlackRooks & SquareMask[63])) state.Castling &= ~CastleBlackShort;
+  if (!(BlackRooks & SquareMask[56])) state.Castling &= ~CastleBlackLong;
 
   const int ep = state.EpSquare;
   if (ep == 0) return;

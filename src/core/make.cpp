@@ -13,9 +13,6 @@ namespace velmo {
 
 namespace {
 
-constexpr int MaterialOf[7] = {0, 100, 400, 400, 600, 1200, 0};
-constexpr int UnitsOf[7] = {0, 0, 3, 3, 5, 9, 0};
-
 inline void ToggleRotated(int s) {
   RotatedFiles ^= RotMaskFiles[s];
   RotatedA1H8 ^= RotMaskA1H8[s];
@@ -98,17 +95,17 @@ bool MakeMoveT(Move move, int ply) {
         ToggleRotated(victim);
         key ^= PieceKey(Enemy, Pawn, victim);
         pawnKey ^= PawnKeyOf(Enemy, victim);
-        material += Sign * 100;
+        material += Sign * MaterialValue[Pawn];
         capture = false;
       }
       if (move & MovePromotion) {
         const int promotion = PromotionType(move);
-        material -= Sign * 100;
+        material -= Sign * MaterialValue[Pawn];
         if (promotion >= Knight && promotion <= Queen) {
           TogglePiece<Side>(promotion, SquareMask[to]);
           key ^= PieceKey(Side, promotion, to);
-          material += Sign * MaterialOf[promotion];
-          units[Side] += UnitsOf[promotion];
+          material += Sign * MaterialValue[promotion];
+          units[Side] += UnitValue[promotion];
         }
       } else {
         Board.Men[Side][Pawn] ^= SquareMask[to];
@@ -152,8 +149,8 @@ bool MakeMoveT(Move move, int ply) {
     TogglePiece<Enemy>(captured, SquareMask[to]);
     key ^= PieceKey(Enemy, captured, to);
     if (captured == Pawn) pawnKey ^= PawnKeyOf(Enemy, to);
-    material += Sign * MaterialOf[captured];
-    units[Enemy] -= UnitsOf[captured];
+    material += Sign * MaterialValue[captured];
+    units[Enemy] -= UnitValue[captured];
   }
 
   const bool legal =

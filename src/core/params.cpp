@@ -51,7 +51,7 @@ uint32_t RandomBelow(uint32_t n) {
 
 double ClockDays() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration<double>(now).count() / 86400.0;
+  return std::chrono::duration<double>(now).count() / SecondsPerDay;
 }
 
 void WriteLine(std::string_view text) {

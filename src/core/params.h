@@ -17,6 +17,11 @@ constexpr int Pawn = 1, Knight = 2, Bishop = 3, Rook = 4, Queen = 5, King = 6;
 
 constexpr int NoSquare = 64;
 
+// Scores, in centipawns from the side to move's point of view.
+constexpr int MateScore = 32701;  // the side to move mated at ply p scores p - MateScore
+constexpr int Infinity = 32700;   // the widest window a search is given
+constexpr int MateBound = 32600;  // magnitudes above it are mate scores
+
 // The search stack holds plies 0..MaxPly; ply 1 is the game position.
 constexpr int MaxPly = 50;
 constexpr int PlyCount = MaxPly + 1;
@@ -42,9 +47,13 @@ void SeedRandom(uint64_t seed);
 uint64_t ClockSeed();  // a seed from the wall clock
 uint32_t RandomBelow(uint32_t n);
 
-// The wall clock as a fractional count of days (elapsed centiseconds = difference * 8640000),
-// read from a monotonic clock so that a change of the system time cannot disturb a search.
+// The wall clock as a fractional count of days (elapsed centiseconds = difference times
+// CentisecondsPerDay), read from a monotonic clock so that a change of the system time cannot
+// disturb a search.
 double ClockDays();
+constexpr double SecondsPerDay = 86400;
+constexpr double CentisecondsPerDay = SecondsPerDay * 100;
+constexpr double MillisecondsPerDay = SecondsPerDay * 1000;
 
 // Writes the text and a line feed to standard output in one write; unbuffered.
 void WriteLine(std::string_view text);

@@ -7,17 +7,18 @@
 namespace velmo {
 
 int PieceUnits(int side) {
-  const Bitboard* men = Board.Men[side];
-  return 3 * PopCount(men[Knight] | men[Bishop]) + 5 * PopCount(men[Rook]) +
-         9 * PopCount(men[Queen]);
+  int units = 0;
+  for (int type = Knight; type <= Queen; type++)
+    units += UnitValue[type] * PopCount(Board.Men[side][type]);
+  return units;
 }
 
 int MaterialBalance() {
-  return 100 * (PopCount(WhitePawns) - PopCount(BlackPawns)) +
-         400 * (PopCount(WhiteKnights) - PopCount(BlackKnights)) +
-         400 * (PopCount(WhiteBishops) - PopCount(BlackBishops)) +
-         600 * (PopCount(WhiteRooks) - PopCount(BlackRooks)) +
-         1200 * (PopCount(WhiteQueens) - PopCount(BlackQueens));
+  int balance = 0;
+  for (int type = Pawn; type <= Queen; type++)
+    balance += MaterialValue[type] *
+               (PopCount(Board.Men[White][type]) - PopCount(Board.Men[Black][type]));
+  return balance;
 }
 
 bool MateImpossible() {

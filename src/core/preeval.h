@@ -4,10 +4,10 @@
 
 namespace velmo {
 
-// 3 per knight and bishop, 5 per rook, 9 per queen of the side.
+// The side's piece units (UnitValue: 3 a knight or bishop, 5 a rook, 9 a queen).
 int PieceUnits(int side);
 
-// White minus black: pawn 100, knight and bishop 400, rook 600, queen 1200.
+// The material (MaterialValue) of white minus that of black.
 int MaterialBalance();
 
 // No pawns on the board and at most three units a side in the record of ply.

@@ -34,8 +34,6 @@ bool BoardInvariantsHold() {
 
 bool PlyStateMatchesBoard(int ply, int side) {
   const PlyState& state = PlyStates[ply];
-  static const int material[7] = {0, 100, 400, 400, 600, 1200, 0};
-  static const int units[7] = {0, 0, 3, 3, 5, 9, 0};
   int balance = 0, armyUnits[2] = {0, 0};
   uint64_t key = 0;
   uint32_t pawnKey = 0;
@@ -43,8 +41,8 @@ bool PlyStateMatchesBoard(int ply, int side) {
     for (int type = Pawn; type <= King; type++) {
       for (Bitboard b = Board.Men[colour][type]; b; b = PopLowest(b)) {
         const int s = LowestSquare(b);
-        balance += (colour == White ? 1 : -1) * material[type];
-        armyUnits[colour] += units[type];
+        balance += (colour == White ? 1 : -1) * MaterialValue[type];
+        armyUnits[colour] += UnitValue[type];
         key ^= PieceKey(colour, type, s);
         if (type == Pawn) pawnKey ^= PawnKeyOf(colour, s);
       }

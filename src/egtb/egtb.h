@@ -81,6 +81,23 @@ constexpr int32_t PawnHalfSize = 12 * 231168;
 
 // ---- Files, loading and probes ----
 
+// The bytes of a distance file, for the position with the side named first (the first side)
+// or the other side to move: 1..TableLongestMate the first side mates in that many of its own
+// moves; TableNoWin it does not win (nor does TableDrawMark or TableOtherDrawMark, read as
+// draws); TableMated, in a ".ftb" file, the side to move is checkmated; TableNoPosition no
+// legal position, no answer.
+constexpr uint8_t TableNoWin = 0;
+constexpr uint8_t TableLongestMate = 99;
+constexpr uint8_t TableDrawMark = 123;
+constexpr uint8_t TableOtherDrawMark = 125;
+constexpr uint8_t TableMated = 126;
+constexpr uint8_t TableNoPosition = 127;
+
+// Whether a byte reads as a draw.
+constexpr bool IsTableDraw(int b) {
+  return b == TableNoWin || b == TableDrawMark || b == TableOtherDrawMark;
+}
+
 // Whether the tables are present (the three-man KQK and KRK distance files); decided once at
 // start-up.
 extern bool EgtbAvailable;

@@ -77,8 +77,10 @@ constexpr ProbeRow ProbeRows[] = {
     {"KPKP", TableKPKP, White, ProbeKind::BothWays, WinTerms::PawnPawn, false, "KPKP"},
 };
 
-constexpr int MateScore = 32700;
 constexpr int WinBase = 1200;
+
+// The root reads any byte up to here as a distance (it takes the draw marks out first).
+constexpr int RootLongestLoss = 122;
 
 bool HasPawnLetter(const char* name) { return std::strchr(name, 'P') != nullptr; }
 
@@ -139,13 +141,14 @@ int WinScore(WinTerms terms, int winner) {
 // when that side is to move.
 int DistanceScore(int b, int first, bool firstToMove, int ply) {
   const int sign = first == White ? 1 : -1;
-  if (b == 0 || b == 123 || b == 125) return 0;
-  if (b == 126) return sign * (MateScore + 1 - ply);
-  if (b >= 1 && b <= 99) return sign * (MateScore - ply - 2 * b + (firstToMove ? 1 : 0));
-  return NoTableResult;  // 127: not covered; other values mean nothing
+  if (IsTableDraw(b)) return 0;
+  if (b == TableMated) return sign * (MateScore - ply);
+  if (b >= 1 && b <= TableLongestMate)
+    return sign * (Infinity - ply - 2 * b + (firstToMove ? 1 : 0));
+  return NoTableResult;  // no legal position; other values mean nothing
 }
 
-// The byte at offset of a table file on disk; 127 when the file cannot be read there.
+// The byte at offset of a table file on disk; TableNoPosition when it cannot be read there.
 int ReadRootByte(const char* name, int32_t offset) {
   char path[4096];
   if (!FindTableFile(name, path, sizeof path)) return NoRootResult;
@@ -246,8 +249,8 @@ int RootProbe(int side) {
       c = ReadRootByte(file, index);
       // Draws (and a first side that does not win) go on to the other table; values that
       // are no distance mean nothing.
-      if (c == 123 || c == 125) c = 0;
-      if (c > 122 && c != 0) c = NoRootResult;
+      if (IsTableDraw(c)) c = 0;
+      if (c > RootLongestLoss) c = NoRootResult;
       if (c != 0) return c;
     }
   }
@@ -260,8 +263,8 @@ int RootProbe(int side) {
       std::strcpy(file, second.Text);
       std::strcat(file, ".FTB");
       const int b = ReadRootByte(file, index);
-      if (b == 0 || b == 123 || b == 125) return 0;
-      if ((b >= 1 && b <= 122) || b == 126) return -b;
+      if (IsTableDraw(b)) return 0;
+      if ((b >= 1 && b <= RootLongestLoss) || b == TableMated) return -b;
     }
   }
   return c;

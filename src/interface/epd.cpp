@@ -96,7 +96,7 @@ void RunEpdTest(const std::string& fileName, int seconds) {
     if (SetupFromFen(line.substr(0, bm))) {
       const Move move = Think();
       nodes += NodeCount;
-      totalSeconds += std::llround((LastPollTime - SearchStart) * 86400);
+      totalSeconds += std::llround((LastPollTime - SearchStart) * SecondsPerDay);
       if (move != 0) {
         const int type = std::abs(PieceOn(MoveFrom(move)));
         for (const Target& t : targets)

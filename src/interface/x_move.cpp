@@ -21,6 +21,21 @@ namespace velmo {
 
 namespace {
 
+// The time allotment. Moves per control: the last move of a control gets LastMoveShare of
+// the clock, an early move of an xboard control EarlyMoveShares shares of it; the whole game:
+// a GameShareWithIncrement-th of the clock with an increment, else a GameShare-th.
+constexpr double LastMoveShare = 0.7;
+constexpr double EarlyMoveShares = 1.3;
+constexpr int GameShareWithIncrement = 20;
+constexpr int GameShare = 30;
+// Nodes between two clock polls: few when the allotment is short (centiseconds).
+constexpr int64_t FixedTimePollNodes = 50000;
+constexpr int64_t LongPollNodes = 250000;  // above LongAllotment
+constexpr int64_t MediumPollNodes = 100000;
+constexpr int64_t ShortPollNodes = 1000;  // at ShortAllotment and below, moves per control
+constexpr int LongAllotment = 500;
+constexpr int ShortAllotment = 200;
+
 // Whether the pseudo-legal move leaves the mover's king safe in the game position.
 bool IsLegal(Move move) {
   const bool legal = MakeMove(SideToMove, move, 1);
@@ -69,7 +84,7 @@ Move ParseGameMove(std::string_view text) {
 }
 
 void PrintDrawLines() {
-  if (HalfMoveClock[1] >= 100) WriteLine("1/2-1/2 {50 Moves Rule}");
+  if (HalfMoveClock[1] >= FiftyMoveHalfMoves) WriteLine("1/2-1/2 {50 Moves Rule}");
   if (IsGameRepetition()) WriteLine("1/2-1/2 {Repetition}");
   // Only a position no sequence of moves can mate in: a front end that checks claims scores
   // a wrong one as a loss.
@@ -78,25 +93,28 @@ void PrintDrawLines() {
 
 void AllocateTime() {
   const double remaining = RemainingTime;
-  if (TimeMode == 3) {
+  if (TimeMode == FixedTimeMode) {
     TimeForMove = ClampedInt(SecondsPerMove * 100.0);
-    NodeInterval = 50000;
-  } else if (TimeMode == 0) {
+    NodeInterval = FixedTimePollNodes;
+  } else if (TimeMode == MovesPerControlMode) {
     if (MovesLeft < 1) MovesLeft = MovesPerControl;
     const int left = MovesLeft > 0 ? MovesLeft : 1;
     // The last move of a control keeps 30 % of the clock in every protocol; before it, the
     // early moves of an xboard control get 1.3 shares, which never comes to the whole clock.
     if (left == 1)
-      TimeForMove = static_cast<int>(remaining * 0.7);
+      TimeForMove = static_cast<int>(remaining * LastMoveShare);
     else if (left > MovesPerControl / 2.0 && XboardMode)
-      TimeForMove = static_cast<int>(remaining * 1.3 / left);
+      TimeForMove = static_cast<int>(remaining * EarlyMoveShares / left);
     else
       TimeForMove = static_cast<int>(remaining / left);
     MovesLeft--;
-    NodeInterval = TimeForMove > 500 ? 250000 : TimeForMove > 200 ? 100000 : 1000;
+    NodeInterval = TimeForMove > LongAllotment    ? LongPollNodes
+                   : TimeForMove > ShortAllotment ? MediumPollNodes
+                                                  : ShortPollNodes;
   } else {
-    TimeForMove = static_cast<int>(Increment != 0 ? remaining / 20 : remaining / 30);
-    NodeInterval = TimeForMove < 200 ? 100000 : 250000;
+    TimeForMove = static_cast<int>(Increment != 0 ? remaining / GameShareWithIncrement
+                                                  : remaining / GameShare);
+    NodeInterval = TimeForMove < ShortAllotment ? MediumPollNodes : LongPollNodes;
   }
 }
 

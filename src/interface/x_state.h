@@ -10,6 +10,10 @@
 
 namespace velmo {
 
+// The time modes: a number of moves per time control, the whole game (or an increment), a
+// fixed time per move.
+constexpr int MovesPerControlMode = 0, WholeGameMode = 1, FixedTimeMode = 3;
+
 struct InterfaceState {
   std::string InputLine;      // the last line read from standard input
   bool EngineToMove = false;  // a command has asked the engine to move now
@@ -20,7 +24,7 @@ struct InterfaceState {
   bool EditMode = false;   // xboard edit mode: lines are piece placements
   int EditColour = White;  // colour of the pieces placed in edit mode
   bool PostFlag = true;    // progress lines on
-  int TimeMode = 3;        // 0 moves per control, 1 whole game or increment, 3 time per move
+  int TimeMode = FixedTimeMode;
   int MovesPerControl = 0;
   int SecondsPerMove = 10;
   int Increment = 0;      // only whether it is zero matters

@@ -104,7 +104,7 @@ void UciPosition(std::string_view line, std::string_view) {
 
 void UciGo(std::string_view line, std::string_view) {
   Increment = 0;
-  TimeMode = 1;
+  TimeMode = WholeGameMode;
   SecondsPerMove = 0;
   FixedDepth = 0;
   bool clockGiven = false, moveTimeGiven = false;
@@ -127,10 +127,10 @@ void UciGo(std::string_view line, std::string_view) {
     } else if ((keyword == "winc" && white) || (keyword == "binc" && !white)) {
       Increment = ClampedInt(double(value / 10));
     } else if (keyword == "movestogo") {
-      TimeMode = 0;
+      TimeMode = MovesPerControlMode;
       MovesPerControl = MovesLeft = ClampedInt(double(value));
     } else if (keyword == "movetime") {
-      TimeMode = 3;
+      TimeMode = FixedTimeMode;
       SecondsPerMove = ClampedInt(double(value / 1000));
       moveTimeGiven = true;
     } else if (keyword == "depth") {
@@ -142,7 +142,7 @@ void UciGo(std::string_view line, std::string_view) {
   // A depth with no clock for the side to move and no move time is searched to that depth
   // without a time limit.
   if (FixedDepth && !clockGiven && !moveTimeGiven) {
-    TimeMode = 3;
+    TimeMode = FixedTimeMode;
     SecondsPerMove = UnlimitedSeconds;
   }
   EngineToMove = true;

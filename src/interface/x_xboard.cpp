@@ -89,7 +89,7 @@ void XboardLevel(std::string_view line, std::string_view) {
 
   // 0 moves is the whole game; a count below that is read as one move per control.
   MovesPerControl = IntNumber(moves);
-  TimeMode = MovesPerControl == 0 ? 1 : 0;
+  TimeMode = MovesPerControl == 0 ? WholeGameMode : MovesPerControlMode;
   if (MovesPerControl < 0) MovesPerControl = 1;
   const size_t colon = base.find(':');
   if (colon != std::string_view::npos) {
@@ -108,7 +108,7 @@ void XboardLevel(std::string_view line, std::string_view) {
 }
 
 void XboardSt(std::string_view, std::string_view rest) {
-  TimeMode = 3;
+  TimeMode = FixedTimeMode;
   MovesPerControl = 0;
   SecondsPerMove = IntNumber(rest);
   Increment = 0;

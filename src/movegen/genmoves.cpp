@@ -81,21 +81,21 @@ void GenerateQuietsT(int ply) {
   // Castling: the squares between empty, the king and the square it passes not attacked;
   // the destination is left to MakeMove's legality test.
   if constexpr (Side == White) {
-    if (state.Castling & 3) {
-      if ((state.Castling & 1) && !(AllPieces & CastleEmptyWK) && !AttackedByBlack(4) &&
-          (WhiteRooks & SquareMask[7]) && !AttackedByBlack(5))
+    if (state.Castling & CastleWhite) {
+      if ((state.Castling & CastleWhiteShort) && !(AllPieces & CastleEmptyWK) &&
+          !AttackedByBlack(4) && (WhiteRooks & SquareMask[7]) && !AttackedByBlack(5))
         *out++ = CastleMoveWK;
-      if ((state.Castling & 2) && !(AllPieces & CastleEmptyWQ) && !AttackedByBlack(4) &&
-          (WhiteRooks & SquareMask[0]) && !AttackedByBlack(3))
+      if ((state.Castling & CastleWhiteLong) && !(AllPieces & CastleEmptyWQ) &&
+          !AttackedByBlack(4) && (WhiteRooks & SquareMask[0]) && !AttackedByBlack(3))
         *out++ = CastleMoveWQ;
     }
   } else {
-    if (state.Castling & 12) {
-      if ((state.Castling & 4) && !(AllPieces & CastleEmptyBK) && !AttackedByWhite(60) &&
-          (BlackRooks & SquareMask[63]) && !AttackedByWhite(61))
+    if (state.Castling & CastleBlack) {
+      if ((state.Castling & CastleBlackShort) && !(AllPieces & CastleEmptyBK) &&
+          !AttackedByWhite(60) && (BlackRooks & SquareMask[63]) && !AttackedByWhite(61))
         *out++ = CastleMoveBK;
-      if ((state.Castling & 8) && !(AllPieces & CastleEmptyBQ) && !AttackedByWhite(60) &&
-          (BlackRooks & SquareMask[56]) && !AttackedByWhite(59))
+      if ((state.Castling & CastleBlackLong) && !(AllPieces & CastleEmptyBQ) &&
+          !AttackedByWhite(60) && (BlackRooks & SquareMask[56]) && !AttackedByWhite(59))
         *out++ = CastleMoveBQ;
     }
   }

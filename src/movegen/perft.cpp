@@ -38,11 +38,11 @@ void Perft(int side, int depth, int ply) {
 }
 
 void FormatPerftLine(char* out, int size, int depth, uint64_t nodes, double elapsedDays) {
-  const long long centiseconds = static_cast<long long>(elapsedDays * 8640000);
+  const long long centiseconds = static_cast<long long>(elapsedDays * CentisecondsPerDay);
   const double seconds = centiseconds / 100.0;
   double knps = 0;
   if (seconds != 0) {
-    const long long milliseconds = static_cast<long long>(elapsedDays * 86400000);
+    const long long milliseconds = static_cast<long long>(elapsedDays * MillisecondsPerDay);
     knps = static_cast<double>(nodes) / static_cast<double>(milliseconds);
   }
   std::snprintf(out, size, "Depth-%d  %llu nodes%9.2f seconds %9.1f knps", depth,

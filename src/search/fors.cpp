@@ -16,6 +16,11 @@ namespace velmo {
 
 namespace {
 
+// In check, capturing evasions sort before the others (which go by history) by this much.
+constexpr int EvasionCaptureOffset = 100000;
+// A single reply to check lets quiet checks be tried two plies further on.
+constexpr int SingleReplyCheckPlies = 2;
+
 // Appends move unless it must survive the exchange on its square and does not.
 inline int32_t* Keep(int32_t* out, int side, Move move, bool discovering) {
   *out = move;
@@ -126,7 +131,7 @@ int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
   NodeCount++;
   NodeCountdown--;
   if (ply > MaxPly - 1) return Evaluate(side, ply, alpha, beta);
-  if (HalfMoveClock[ply] >= 100) return 0;
+  if (HalfMoveClock[ply] >= FiftyMoveHalfMoves) return 0;
   RecordKey(HistoryBase + ply - 1, state.Key);
   if (IsRepetition(ply)) return 0;
   if (Infinity - ply < alpha) return alpha;
@@ -142,13 +147,13 @@ int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
     // 7. Every evasion, captures by their exchange, the rest by history.
     GenerateEvasions(side, ply);
     if (row[0] == 0) return ply - MateScore;
-    if (row[0] == 1) checkPly += 2;
+    if (row[0] == 1) checkPly += SingleReplyCheckPlies;
     state.GoodCaptures = state.CapturesLeft = row[0];
     for (int i = 1; i <= row[0]; i++) {
       const Move m = row[i];
       if (m & MoveCapture) {
         const int s = StaticExchange(side, m);
-        scores[i] = s >= 0 ? s + 100000 : s - 100000;
+        scores[i] = s >= 0 ? s + EvasionCaptureOffset : s - EvasionCaptureOffset;
       } else {
         scores[i] = HistoryTable[side][m & FromToMask];
       }

@@ -34,16 +34,20 @@ namespace {
 bool CastlingIsValid(int side, int to, int castling) {
   if (side == White) {
     if (to == 6)
-      return (castling & 1) && !(AllPieces & CastleEmptyWK) && (WhiteRooks & SquareMask[7]) &&
-             !AttackedByBlack(4) && !AttackedByBlack(5) && !AttackedByBlack(6);
-    return (castling & 2) && !(AllPieces & CastleEmptyWQ) && (WhiteRooks & SquareMask[0]) &&
-           !AttackedByBlack(4) && !AttackedByBlack(3) && !AttackedByBlack(2);
+      return (castling & CastleWhiteShort) && !(AllPieces & CastleEmptyWK) &&
+             (WhiteRooks & SquareMask[7]) && !AttackedByBlack(4) && !AttackedByBlack(5) &&
+             !AttackedByBlack(6);
+    return (castling & CastleWhiteLong) && !(AllPieces & CastleEmptyWQ) &&
+           (WhiteRooks & SquareMask[0]) && !AttackedByBlack(4) && !AttackedByBlack(3) &&
+           !AttackedByBlack(2);
   }
   if (to == 62)
-    return (castling & 4) && !(AllPieces & CastleEmptyBK) && (BlackRooks & SquareMask[63]) &&
-           !AttackedByWhite(60) && !AttackedByWhite(61) && !AttackedByWhite(62);
-  return (castling & 8) && !(AllPieces & CastleEmptyBQ) && (BlackRooks & SquareMask[56]) &&
-         !AttackedByWhite(60) && !AttackedByWhite(59) && !AttackedByWhite(58);
+    return (castling & CastleBlackShort) && !(AllPieces & CastleEmptyBK) &&
+           (BlackRooks & SquareMask[63]) && !AttackedByWhite(60) && !AttackedByWhite(61) &&
+           !AttackedByWhite(62);
+  return (castling & CastleBlackLong) && !(AllPieces & CastleEmptyBQ) &&
+         (BlackRooks & SquareMask[56]) && !AttackedByWhite(60) && !AttackedByWhite(59) &&
+         !AttackedByWhite(58);
 }
 
 }  // namespace

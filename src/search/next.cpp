@@ -83,8 +83,8 @@ Move NextMove(int side, int ply) {
       for (int i = 1; i <= captures[0]; i++) {
         const Move m = captures[i];
         if (m == hashMove) {
-          scores[i] = -32700;
-          captures[i] = 0;  // tried already
+          scores[i] = -Infinity;  // to the very end of the row
+          captures[i] = 0;        // tried already
           continue;
         }
         scores[i] = CaptureOrderScore(side, m);

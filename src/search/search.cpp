@@ -19,6 +19,36 @@
 
 namespace velmo {
 
+namespace {
+
+// Null move: tried with more than NullMoveMinUnits piece units of one's own above depth 1,
+// and above NullMoveEvalDepth only when the static score reaches beta; searched
+// NullMoveDepthCut plies shallower. A cut-off with fewer than NullMoveNoVerifyUnits units
+// above NullMoveNoVerifyDepth is checked by a search of the node NullVerifyDepthCut plies
+// shallower (zugzwang).
+constexpr int NullMoveMinUnits = 3;
+constexpr int NullMoveEvalDepth = 4;
+constexpr int NullMoveDepthCut = 4;
+constexpr int NullMoveNoVerifyUnits = 10;
+constexpr int NullMoveNoVerifyDepth = 6;
+constexpr int NullVerifyDepthCut = 5;
+// Internal iterative deepening above this depth, searched IidDepthCut plies shallower.
+constexpr int IidMinDepth = 3;
+constexpr int IidDepthCut = 2;
+// Futility pruning at depths 1 and 2 with these margins, while both sides keep more than
+// FutilityMinUnits piece units.
+constexpr int FutilityDepth = 2;
+constexpr int FutilityMargin[FutilityDepth + 1] = {0, 100, 300};
+constexpr int FutilityMinUnits = 9;
+// Quiet moves from the LateMoveNumber-th legal one on are searched a ply shallower above
+// depth LateMoveMinDepth.
+constexpr int LateMoveNumber = 4;
+constexpr int LateMoveMinDepth = 2;
+// The root names the move it searches (UCI "currmove") from this iteration on.
+constexpr int CurrentMoveFromDepth = 8;
+
+}  // namespace
+
 uint64_t NodeCount;
 uint64_t TbHits;
 int64_t NodeCountdown;
@@ -35,7 +65,7 @@ int PvLast[PlyCount];
 bool CheckTime() {
   LastPollTime = ClockDays();
   NodeCountdown = NodeInterval;
-  return (LastPollTime - SearchStart) * 8640000 >= TimeForMove;
+  return (LastPollTime - SearchStart) * CentisecondsPerDay >= TimeForMove;
 }
 
 void RecordKey(int index, uint64_t key) { HistoryKey(index) = key; }
@@ -82,7 +112,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
   if (depth <= 0) return Quiesce(side, alpha, beta, ply, ply);
 
   // 4-5. Draws by the fifty-move rule and by repetition.
-  if (HalfMoveClock[ply] >= 100) return 0;
+  if (HalfMoveClock[ply] >= FiftyMoveHalfMoves) return 0;
   RecordKey(HistoryBase + ply - 1, state.Key);
   if (IsRepetition(ply)) return 0;
 
@@ -105,7 +135,8 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
   const int tableScore = ProbeTT(side, depth, ply, beta, mateThreat, nullAllowed);
   if (tableScore != NoTableScore && nullWindow) {
     const int bound = state.HashBound;
-    if (bound == 0 || (bound == 1 && tableScore <= alpha) || (bound == 2 && tableScore >= beta))
+    if (bound == ExactBound || (bound == UpperBound && tableScore <= alpha) ||
+        (bound == LowerBound && tableScore >= beta))
       return tableScore;
   }
 
@@ -119,19 +150,20 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
   }
 
   // 10. Null move, verified by a reduced search of this node when little material is left.
-  if (!inCheck && ownUnits > 3 && std::abs(beta) < MateBound && nullWindow && !mateThreat &&
-      nullAllowed && depth > 1 && (depth <= 4 || Evaluate(side, ply, alpha, beta) >= beta)) {
+  if (!inCheck && ownUnits > NullMoveMinUnits && std::abs(beta) < MateBound && nullWindow &&
+      !mateThreat && nullAllowed && depth > 1 &&
+      (depth <= NullMoveEvalDepth || Evaluate(side, ply, alpha, beta) >= beta)) {
     PlyStates[ply + 1].BestMove = 0;
     MakeNullMove(ply);
-    int v = -Search(1 - side, -beta, 1 - beta, false, depth - 4, ply + 1);
+    int v = -Search(1 - side, -beta, 1 - beta, false, depth - NullMoveDepthCut, ply + 1);
     if (v >= beta) {
-      if (ownUnits >= 10 || depth <= 6) {
-        StoreTT(side, depth, ply, mateThreat, state.HashMove, v, 2);
+      if (ownUnits >= NullMoveNoVerifyUnits || depth <= NullMoveNoVerifyDepth) {
+        StoreTT(side, depth, ply, mateThreat, state.HashMove, v, LowerBound);
         return v;
       }
-      v = Search(side, alpha, beta, false, depth - 5, ply);
+      v = Search(side, alpha, beta, false, depth - NullVerifyDepthCut, ply);
       if (v >= beta) {
-        StoreTT(side, depth, ply, mateThreat, state.HashMove, v, 2);
+        StoreTT(side, depth, ply, mateThreat, state.HashMove, v, LowerBound);
         return v;
       }
     }
@@ -139,9 +171,9 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
   }
 
   // 11. Internal iterative deepening finds a move to try first in open nodes.
-  if (openWindow && state.HashMove == 0 && depth > 3) {
-    const int v = Search(side, alpha, beta, nullAllowed, depth - 2, ply);
-    if (v <= alpha) Search(side, -Infinity, beta, nullAllowed, depth - 2, ply);
+  if (openWindow && state.HashMove == 0 && depth > IidMinDepth) {
+    const int v = Search(side, alpha, beta, nullAllowed, depth - IidDepthCut, ply);
+    if (v <= alpha) Search(side, -Infinity, beta, nullAllowed, depth - IidDepthCut, ply);
     state.HashMove = state.BestMove;
   }
 
@@ -170,10 +202,11 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
     // The pruning conditions that do not depend on the move giving check; the futility
     // value is the static evaluation of this node, so it is taken before the move is made.
     const bool prunable = !mateThreat && !inCheck && std::abs(beta) < MateBound &&
-                          !(move & MoveTactical) && nullWindow && state.WhiteUnits > 9 &&
-                          state.BlackUnits > 9 && !IsPassedPawnMove(side, type, to);
-    if (prunable && extension == 0 && depth <= 2 && !futilityKnown) {
-      futilityValue = Evaluate(side, ply, alpha, beta) + (depth == 2 ? 300 : 100);
+                          !(move & MoveTactical) && nullWindow &&
+                          state.WhiteUnits > FutilityMinUnits &&
+                          state.BlackUnits > FutilityMinUnits && !IsPassedPawnMove(side, type, to);
+    if (prunable && extension == 0 && depth <= FutilityDepth && !futilityKnown) {
+      futilityValue = Evaluate(side, ply, alpha, beta) + FutilityMargin[depth];
       futilityKnown = true;
     }
 
@@ -194,11 +227,11 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
     int v = 0;
     bool pruned = false;
     if (extension == 0 && prunable && !givesCheck) {
-      if (depth <= 2 && futilityKnown && futilityValue <= alpha) {
+      if (depth <= FutilityDepth && futilityKnown && futilityValue <= alpha) {
         v = futilityValue;
         pruned = true;
-      } else if (depth > 2 && legalMoves >= 4 && move != KillerTable[ply][0] &&
-                 move != KillerTable[ply][1]) {
+      } else if (depth > LateMoveMinDepth && legalMoves >= LateMoveNumber &&
+                 move != KillerTable[ply][0] && move != KillerTable[ply][1]) {
         extension = -1;
         state.Reduced = true;
       }
@@ -230,7 +263,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
     if (v > alpha) {
       state.BestMove = move;
       if (v >= beta) {
-        StoreTT(side, depth, ply, mateThreat, move, v, 2);
+        StoreTT(side, depth, ply, mateThreat, move, v, LowerBound);
         UpdateHistory(side, move, ply, depth);
         return v;
       }
@@ -245,7 +278,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
     alpha = inCheck ? ply - MateScore : 0;
     failLow = false;
   }
-  StoreTT(side, depth, ply, mateThreat, state.BestMove, alpha, failLow ? 1 : 0);
+  StoreTT(side, depth, ply, mateThreat, state.BestMove, alpha, failLow ? UpperBound : ExactBound);
   return alpha;
 }
 
@@ -300,13 +333,13 @@ int RootSearch(int side, int alpha, int beta, int depth) {
         } else if (d == 0) {
           v = 0;
         } else {
-          v = d == -126 ? Infinity - 1 : 2 * d + Infinity - 1;
+          v = d == -TableMated ? Infinity - 1 : 2 * d + Infinity - 1;
           TbRootWin = true;
         }
       }
     }
     if (!resolved) {
-      if (UciMode && IterationDepth > 7)
+      if (UciMode && IterationDepth >= CurrentMoveFromDepth)
         WriteLine("info currmove " + std::string(SquareName[MoveFrom(move)]) +
                   SquareName[MoveTo(move)] + " currmovenumber " + std::to_string(i));
       if (!searchedOne) {
@@ -332,7 +365,7 @@ int RootSearch(int side, int alpha, int beta, int depth) {
       if (!StopFlag) {
         PvTable[1][0] = move;
         UpdatePV(1, move);
-        if (IterationDepth >= 5) PrintInfo(IterationDepth, v, "e");
+        if (IterationDepth >= ReportedFromDepth) PrintInfo(IterationDepth, v, "e");
       }
     }
   }

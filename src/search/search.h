@@ -23,16 +23,19 @@ extern bool TbRootWin;         // a root move is a table win: no further iterati
 extern Move PvTable[PlyCount][PlyCount + 2];
 extern int PvLast[PlyCount];
 
-// Scores.
-constexpr int MateScore = 32701;  // the side to move mated at ply p scores p - MateScore
-constexpr int Infinity = 32700;   // the widest window a search is given
-constexpr int MateBound = 32600;  // magnitudes above it are mate scores
+// Iterations from this depth on report every new best root move, and the fail lows and
+// highs, with a progress line.
+constexpr int ReportedFromDepth = 5;
+
+// Beyond this magnitude a score is a mate the search has found: the windows open fully and
+// two such iterations in a row end the search.
+constexpr int MateFoundBound = 32200;
 
 // Alpha-beta search of the node at ply (2..50) with side to move; fail-soft.
 int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply);
 
 // Searches the root list once at depth; the best score (alpha when no move raised it), or
-// -32700 when the side to move has no legal move (the result line has been written).
+// -Infinity when the side to move has no legal move (the result line has been written).
 int RootSearch(int side, int alpha, int beta, int depth);
 
 // Reads the clock, resets the countdown and says whether the time for the move is used up.

@@ -17,13 +17,37 @@ namespace velmo {
 
 bool MateFlag;
 
+namespace {
+
+// Iterations and their windows.
+constexpr int FirstDepth = 3;
+constexpr int AspirationMargin = 40;  // the window either side of the last score
+constexpr int AspirationWidth = 2 * AspirationMargin;
+constexpr int ReSearchMargin = 200;   // how far a failed window reaches past the score
+constexpr int MatesInARowToStop = 2;  // iterations that found a mate
+// No new iteration once this share of the allotment has passed (except with a fixed time).
+constexpr double IterationTimeShare = 0.7;
+// A fail low earns a third more time while more than this stays on the clock (centiseconds).
+constexpr int ExtensionReserve = 3000;
+
+// Progress lines: mate scores are shown as ShownMate - plies to mate, each mate score moved
+// out by ShownMateShift; scores up to ShownCentipawnBound in magnitude are shown in
+// centipawns. A search time past ShownTimeLimit centiseconds (or below 0) shows as 0; the
+// node rate is shown once more than ShownRateAfter centiseconds have passed.
+constexpr int ShownMate = 32768;
+constexpr int ShownMateShift = ShownMate - Infinity - 1;  // 67
+constexpr int ShownCentipawnBound = 32000;
+constexpr long long ShownTimeLimit = 1000000;
+constexpr long long ShownRateAfter = 25;
+
+}  // namespace
+
 void PrintInfo(int depth, int score, const char* bound) {
   if (!PostFlag) return;
-  // Mate scores shown as 32768 - plies to mate.
-  if (score > MateBound) score += 67;
-  if (score < -MateBound) score -= 67;
-  long long t = static_cast<long long>((ClockDays() - SearchStart) * 8640000);
-  if (t < 0 || t > 1000000) t = 0;
+  if (score > MateBound) score += ShownMateShift;
+  if (score < -MateBound) score -= ShownMateShift;
+  long long t = static_cast<long long>((ClockDays() - SearchStart) * CentisecondsPerDay);
+  if (t < 0 || t > ShownTimeLimit) t = 0;
 
   std::string line;
   line.reserve(256);
@@ -34,13 +58,14 @@ void PrintInfo(int depth, int score, const char* bound) {
     line += "info depth " + std::to_string(depth) + " ";
     line += "time " + std::to_string(t * 10) + " ";
     line += "nodes " + std::to_string(NodeCount) + " ";
-    if (t > 25) line += "nps " + std::to_string(NodeCount * 100 / static_cast<uint64_t>(t)) + " ";
-    if (std::abs(score) <= 32000) {
+    if (t > ShownRateAfter)
+      line += "nps " + std::to_string(NodeCount * 100 / static_cast<uint64_t>(t)) + " ";
+    if (std::abs(score) <= ShownCentipawnBound) {
       line += "score cp " + std::to_string(score) + " ";
       if (bound[0] == 'l') line += "upperbound ";
       if (bound[0] == 'h') line += "lowerbound ";
     } else {
-      const int mate = score > 0 ? (32768 - score) / 2 : -((score + 32767) / 2);
+      const int mate = score > 0 ? (ShownMate - score) / 2 : -((score + ShownMate - 1) / 2);
       line += "score mate " + std::to_string(mate) + " ";
     }
     if (TbHits > 0) line += "tbhits " + std::to_string(TbHits) + " ";
@@ -59,7 +84,7 @@ Move Think() {
   const int side = SideToMove;
   int32_t* const root = QuietList[1];
 
-  // 1-4. The root list, fresh counters and clock; a single legal move is played at once.
+  // 1. The root list, fresh counters and clock; a single legal move is played at once.
   BuildRootList(side);
   SearchStart = LastPollTime = ClockDays();
   NodeCount = 0;
@@ -71,7 +96,7 @@ Move Think() {
   int alpha = -MateScore, beta = MateScore;
   if (root[0] == 1) return root[1];
 
-  // 5.
+  // 2. The game's history ends where the search begins.
   HistoryBase = HalfMoveClock[1];
   PvTable[1][0] = root[0] > 0 ? root[1] : 0;
   PvLast[1] = 1;
@@ -79,9 +104,9 @@ Move Think() {
   int mateCount = 0;
   TbRootWin = false;
 
-  // 6. Iterations.
-  const int limit = FixedDepth ? MaxDepth : 50;
-  for (int depth = 3; depth <= limit; depth++) {
+  // 3. Iterations, each searched again in a wider window until its score lies inside one.
+  const int limit = FixedDepth ? MaxDepth : MaxPly;
+  for (int depth = FirstDepth; depth <= limit; depth++) {
     IterationDepth = depth;
     int s;
     bool accepted;
@@ -90,12 +115,12 @@ Move Think() {
       s = RootSearch(side, alpha, beta, depth);
       if (StopFlag || s == -Infinity) return root[0] == 0 ? 0 : PvTable[1][0];
       if (s == Infinity - 1) MateFlag = true;
-      if (std::abs(s) >= 32200) {
+      if (std::abs(s) >= MateFoundBound) {
         accepted = true;
         break;
       }
       if (s <= alpha) {
-        if (depth >= 5) PrintInfo(depth, s, "l");
+        if (depth >= ReportedFromDepth) PrintInfo(depth, s, "l");
         if (failHigh) {
           alpha = -Infinity, beta = Infinity;
           failHigh = failLow = false;
@@ -103,12 +128,12 @@ Move Think() {
           break;
         }
         failLow = true;
-        if (beta - alpha == 80)
-          beta = alpha + 1, alpha = s - 200;
+        if (beta - alpha == AspirationWidth)
+          beta = alpha + 1, alpha = s - ReSearchMargin;
         else
           alpha = -Infinity, beta = s;
         // In 64 bits: the clock and the allotment may each be near the largest int.
-        if (int64_t{RemainingTime} - TimeForMove > 3000 && !extended) {
+        if (int64_t{RemainingTime} - TimeForMove > ExtensionReserve && !extended) {
           TimeForMove =
               static_cast<int>(std::min<int64_t>(INT_MAX, int64_t{TimeForMove} + TimeForMove / 3));
           extended = true;
@@ -116,7 +141,7 @@ Move Think() {
         continue;
       }
       if (s >= beta) {
-        if (depth >= 5) PrintInfo(depth, s, "h");
+        if (depth >= ReportedFromDepth) PrintInfo(depth, s, "h");
         SortRootList(PvTable[1][0]);
         if (failLow) {
           alpha = -Infinity, beta = Infinity;
@@ -129,8 +154,8 @@ Move Think() {
           TimeForMove -= TimeForMove / 4;
         }
         failHigh = true;
-        if (beta - alpha == 80)
-          alpha = beta - 1, beta = s + 200;
+        if (beta - alpha == AspirationWidth)
+          alpha = beta - 1, beta = s + ReSearchMargin;
         else
           alpha = s, beta = Infinity;
         continue;
@@ -138,25 +163,27 @@ Move Think() {
       accepted = true;
       break;
     }
-    // 9. Accept: the next window centres on this score.
+    // 4. Accept: the next window centres on this score.
     if (accepted) {
       failHigh = failLow = false;
       if (extended) {
         extended = false;
         TimeForMove -= TimeForMove / 3;
       }
-      if (std::abs(s) > 32200)
+      if (std::abs(s) > MateFoundBound)
         alpha = -Infinity, beta = Infinity;
       else
-        alpha = s - 40, beta = s + 40;
+        alpha = s - AspirationMargin, beta = s + AspirationMargin;
     }
-    // 10-12. Report, reorder, and decide on another iteration.
+    // 5. Report, reorder, and decide on another iteration.
     PrintInfo(depth, s, "e");
     SortRootList(PvTable[1][0]);
     LastScore = s;
-    if ((ClockDays() - SearchStart) * 8640000 > 0.7 * TimeForMove && TimeMode != 3) break;
-    if (s > 32200) {
-      if (++mateCount >= 2) break;
+    if ((ClockDays() - SearchStart) * CentisecondsPerDay > IterationTimeShare * TimeForMove &&
+        TimeMode != FixedTimeMode)
+      break;
+    if (s > MateFoundBound) {
+      if (++mateCount >= MatesInARowToStop) break;
     } else {
       mateCount = 0;
     }
