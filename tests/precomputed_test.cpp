@@ -12,7 +12,7 @@ namespace {
 using test::Sq;
 using test::Squares;
 
-TEST(Tables, RotationMapsMatchTheDiagonalLayouts) {
+TEST(PrecomputedTables, RotationMapsMatchTheDiagonalLayouts) {
   // Rank 8 first, files a..h, as the layouts are drawn.
   const int a1h8[64] = {0,  2,  5,  9,  14, 20, 27, 35, 1,  4,  8,  13, 19, 26, 34, 42,
                         3,  7,  12, 18, 25, 33, 41, 48, 6,  11, 17, 24, 32, 40, 47, 53,
@@ -54,7 +54,7 @@ Bitboard RotatedOccupancy(Bitboard occupied, int (*index)(int)) {
   return rotated;
 }
 
-TEST(Tables, SlidingLookupsAgreeWithWalkingTheLines) {
+TEST(PrecomputedTables, SlidingLookupsAgreeWithWalkingTheLines) {
   const Position saved = Board;
   uint64_t seed = 12345;
   for (int trial = 0; trial < 3000; trial++) {
@@ -74,7 +74,7 @@ TEST(Tables, SlidingLookupsAgreeWithWalkingTheLines) {
   Board = saved;
 }
 
-TEST(Tables, LineTableEntries) {
+TEST(PrecomputedTables, LineTableEntries) {
   const int e4 = Sq("e4");
   const int fileB = 1 << 1, fileG = 1 << 6;
   EXPECT_EQ(RankAttacks[e4][fileB | fileG], Squares("b4 c4 d4 f4 g4"));
@@ -93,7 +93,7 @@ TEST(Tables, LineTableEntries) {
   EXPECT_EQ(PopCount(BishopLines[e4]), 13);
 }
 
-TEST(Tables, PieceAttacks) {
+TEST(PrecomputedTables, PieceAttacks) {
   EXPECT_EQ(KnightAttacks[Sq("g1")], Squares("e2 f3 h3"));
   EXPECT_EQ(KingAttacks[Sq("a1")], Squares("b1 a2 b2"));
   EXPECT_EQ(PawnAttacksWhite[Sq("a4")], Squares("b5"));
@@ -105,7 +105,7 @@ TEST(Tables, PieceAttacks) {
   EXPECT_EQ(RaySW[Sq("c3")], Squares("b2 a1"));
 }
 
-TEST(Tables, BetweenDirectionDistance) {
+TEST(PrecomputedTables, BetweenDirectionDistance) {
   EXPECT_EQ(Between[Sq("a1")][Sq("h8")], Squares("b2 c3 d4 e5 f6 g7"));
   EXPECT_EQ(Between[Sq("a1")][Sq("b3")], 0u);
   EXPECT_EQ(Direction[Sq("a1")][Sq("b3")], 0);
@@ -120,7 +120,7 @@ TEST(Tables, BetweenDirectionDistance) {
   EXPECT_EQ(Distance[Sq("e4")][Sq("f6")], 2);
 }
 
-TEST(Tables, MailboxAndCoordinates) {
+TEST(PrecomputedTables, MailboxAndCoordinates) {
   EXPECT_EQ(MailboxIndex[Sq("e2")], 52);
   EXPECT_EQ(MailboxSquare[52], Sq("e2"));
   EXPECT_EQ(Mailbox(11).onBoard, 1);
@@ -136,7 +136,7 @@ TEST(Tables, MailboxAndCoordinates) {
   EXPECT_TRUE(DarkSquares & SquareMask[Sq("f4")]);
 }
 
-TEST(Tables, FixedAndPawnMasks) {
+TEST(PrecomputedTables, FixedAndPawnMasks) {
   EXPECT_EQ(WhiteHalf, 0x00000000FFFFFFFFull);
   EXPECT_EQ(RookTrapWhite[1], Squares("a1 a2 b2"));
   EXPECT_EQ(RookTrapBlack[4], Squares("f7 g7 h7 f8 g8 h8"));
@@ -155,7 +155,7 @@ TEST(Tables, FixedAndPawnMasks) {
   EXPECT_EQ(CastleRightsMask[Sq("d4")], 255);
 }
 
-TEST(Tables, EndgameIndexTables) {
+TEST(PrecomputedTables, EndgameIndexTables) {
   EXPECT_EQ(KingPairIndex[Sq("a1")][Sq("c1")], 1);
   EXPECT_EQ(KingPairIndex[Sq("h8")][Sq("f8")], 3612);
   EXPECT_EQ(KingPairIndex[Sq("a1")][Sq("b2")], MissingIndex);
