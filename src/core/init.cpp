@@ -228,7 +228,7 @@ void InitTables() {
     for (int p = 0; p < 256; p++) DiagA8H1Attacks[s][p] = LineAttacks(line, length, at, p);
   }
 
-  // 5-7. King, knight and pawn attacks; rays.
+  // 5. King, knight and pawn attacks; rays.
   static const int kingSteps[8] = {1, -1, 10, -10, 9, -9, 11, -11};
   static const int knightSteps[8] = {21, -19, 12, -8, 8, -21, -12, 19};
   for (int s = 0; s < 64; s++) {
@@ -254,7 +254,7 @@ void InitTables() {
     RaySE[s] = Walk(m, 9);
   }
 
-  // 8. Between and Direction: the first ray of a that holds b, against b's opposite ray.
+  // 6. Between and Direction: the first ray of a that holds b, against b's opposite ray.
   for (int a = 0; a < 64; a++) {
     const Bitboard* rays[8] = {RayW, RayE, RayN, RayS, RayNW, RayNE, RaySW, RaySE};
     const Bitboard* opposite[8] = {RayE, RayW, RayS, RayN, RaySE, RaySW, RayNE, RayNW};
@@ -272,7 +272,7 @@ void InitTables() {
     }
   }
 
-  // 9. Fixed evaluation masks.
+  // 7. Fixed evaluation masks.
   WhiteHalf = 0x00000000FFFFFFFFull;
   PawnStartRanks = RankMask[1] | RankMask[6];
   QueensideFiles = FileMask[0] | FileMask[1] | FileMask[2];
@@ -302,18 +302,18 @@ void InitTables() {
     RookTrapBlack[f] = Squares(trapBlack[f]);
   }
 
-  // 10. King distance.
+  // 8. King distance.
   for (int a = 0; a < 64; a++)
     for (int b = 0; b < 64; b++) {
       const int files = std::abs(FileOf[a] - FileOf[b]), ranks = std::abs(RankOf[a] - RankOf[b]);
       Distance[a][b] = files > ranks ? files : ranks;
     }
 
-  // 11. Square colours.
+  // 9. Square colours.
   LightSquares = DarkSquares = 0;
   for (int s = 0; s < 64; s++) ((FileOf[s] + RankOf[s]) & 1 ? LightSquares : DarkSquares) |= Bit(s);
 
-  // 12. Endgame-table index tables.
+  // 10. Endgame-table index tables.
   LowerTriangle = 0;
   for (int s = 0; s < 64; s++)
     if (FileOf[s] >= RankOf[s]) LowerTriangle |= Bit(s);

@@ -301,7 +301,7 @@ bool LoadTable(std::string_view name) {
   for (const char* tested : row.Tested)
     if (!FindTableFile(tested, path, sizeof path)) return false;
 
-  // 3-4. Every file read whole, or nothing of the table is kept.
+  // 3. Every file read whole, or nothing of the table is kept.
   for (int i = 0; i < row.FileCount; i++) {
     const TableFile& file = row.Files[i];
     uint8_t* data = static_cast<uint8_t*>(std::malloc(row.Bytes));

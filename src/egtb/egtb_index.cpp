@@ -107,7 +107,7 @@ int32_t PieceTableIndex(MaterialRecord first, MaterialRecord other) {
   if (first.Count < 2 || first.Count > 3 || other.Count > 2 || men < 3 || men > 4) return NoIndex;
   if (HasPawn(first) || HasPawn(other)) return NoIndex;
 
-  // 1-2. Bring the first king into the triangle; on the diagonal, keep the other king on or
+  // 1. Bring the first king into the triangle; on the diagonal, keep the other king on or
   // below it.
   const int t = KingTransform[first.Square[0]];
   Transform(first, t);
@@ -118,12 +118,12 @@ int32_t PieceTableIndex(MaterialRecord first, MaterialRecord other) {
     Transform(other, 1);
   }
 
-  // 3. The king pair.
+  // 2. The king pair.
   const int32_t pair = KingPairIndexSym[TriangleIndex[first.Square[0]]][other.Square[0]];
   if (pair == MissingIndex) return NoIndex;
   const int32_t p = pair - 1;
 
-  // 4. The other men.
+  // 3. The other men.
   if (men == 3) return other.Count == 1 ? 64 * p + first.Square[1] : NoIndex;
   if (first.Count == 2) return 4096 * p + 64 * first.Square[1] + other.Square[1];
   return other.Count == 1 ? 4096 * p + 64 * first.Square[1] + first.Square[2] : NoIndex;

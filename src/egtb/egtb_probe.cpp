@@ -197,7 +197,7 @@ int ProbeEndgameTables(int side, int ply) {
   const int32_t halfStart = table == row->Table ? 0 : PawnHalfSize;
   uint8_t* const* data = TableData[table];
 
-  // 3-4. The index of the position in the table, and the answer it holds.
+  // 3. The index of the position in the table, and the answer it holds.
   switch (row->Kind) {
     case ProbeKind::Distance: {
       const int32_t index = IndexWithFirst(records, row->FirstSide, pawnTable);
@@ -238,7 +238,7 @@ int RootProbe(int side) {
   const MaterialRecord& opponent = records[1 - side];
   char file[16];
 
-  // 1-2. The table named with the side to move first: its ".FTW" file tells a win.
+  // 1. The table named with the side to move first: its ".FTW" file tells a win.
   int c = NoRootResult;
   const TableNameText first = TableName(own, opponent);
   if (DistanceFilesExist(first.Text)) {
@@ -255,7 +255,7 @@ int RootProbe(int side) {
     }
   }
 
-  // 3. The table named with the other side first: its ".FTB" file tells a loss.
+  // 2. The table named with the other side first: its ".FTB" file tells a loss.
   const TableNameText second = TableName(opponent, own);
   if (DistanceFilesExist(second.Text)) {
     const int32_t index = IndexWithFirst(records, 1 - side, HasPawnLetter(second.Text));

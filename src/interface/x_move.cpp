@@ -122,7 +122,7 @@ void ChooseAndReportMove() {
   LastScore = 0;
   MateFlag = false;
 
-  // 2-4. A book move while at least two book lines continue the game.
+  // 1. A book move while at least two book lines continue the game.
   Move move = 0;
   const int total = UseBook ? BookProbe(GameMoveCount) : 0;
   if (total > 1) {
@@ -139,7 +139,7 @@ void ChooseAndReportMove() {
     UseBook = false;
   }
 
-  // 5. Otherwise the search.
+  // 2. Otherwise the search.
   if (move == 0) {
     AllocateTime();
     SearchAge = static_cast<uint8_t>((SearchAge + 1) % AgeCount);

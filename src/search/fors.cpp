@@ -127,7 +127,7 @@ void GenerateQuietChecks(int side, int ply, int start) {
 int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
   PlyState& state = PlyStates[ply];
 
-  // 1-5. Count the node; past the stack only the evaluation; draws; the mate-distance cut.
+  // 1. Count the node; past the stack only the evaluation; draws; the mate-distance cut.
   NodeCount++;
   NodeCountdown--;
   if (ply > MaxPly - 1) return Evaluate(side, ply, alpha, beta);
@@ -136,7 +136,7 @@ int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
   if (IsRepetition(ply)) return 0;
   if (Infinity - ply < alpha) return alpha;
 
-  // 6. This ply's variation starts empty.
+  // 2. This ply's variation starts empty.
   PvLast[ply] = ply - 1;
   state.BestMove = 0;
   int32_t* const row = CaptureList[ply];
@@ -144,7 +144,7 @@ int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
   const bool inCheck = state.InCheck;
 
   if (inCheck) {
-    // 7. Every evasion, captures by their exchange, the rest by history.
+    // 3. Every evasion, captures by their exchange, the rest by history.
     GenerateEvasions(side, ply);
     if (row[0] == 0) return ply - MateScore;
     if (row[0] == 1) checkPly += SingleReplyCheckPlies;
@@ -159,7 +159,7 @@ int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
       }
     }
   } else {
-    // 8. Stand pat, then the captures that do not lose material.
+    // 4. Stand pat, then the captures that do not lose material.
     const int standPat = Evaluate(side, ply, alpha, beta);
     if (standPat > alpha) {
       if (standPat >= beta) return standPat;
@@ -177,14 +177,14 @@ int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
     state.CapturesLeft = state.GoodCaptures;
   }
 
-  // 9-10. Sort and search the moves worth searching.
+  // 5. Sort and search the moves worth searching.
   if (state.GoodCaptures > 0) SortByScore(row, scores, row[0]);
   int legalMoves = 0;
   if (SearchMoves(side, alpha, beta, checkPly, ply, state.CapturesLeft, legalMoves)) return alpha;
   // Every evasion was refused by MakeMove: checkmate.
   if (inCheck && legalMoves == 0) return ply - MateScore;
 
-  // 11-12. Quiet checks, at the first quiescence ply (and below single replies).
+  // 6. Quiet checks, at the first quiescence ply (and below single replies).
   if (ply > checkPly || inCheck) return alpha;
   GenerateQuietChecks(side, ply, 0);
   for (int i = 1; i <= row[0]; i++) scores[i] = HistoryTable[side][row[i] & FromToMask];

@@ -22,7 +22,7 @@ void BuildRootList(int side) {
   for (int i = 1; i <= captures[0]; i++) root[++count] = captures[i];
   root[0] = count;
 
-  // 2-3. Score each legal move by quiescence; illegal ones sink to the end.
+  // 2. Score each legal move by quiescence; illegal ones sink to the end.
   HistoryBase = HalfMoveClock[1];
   const int opponentKing = KingSquare(PlyStates[1], 1 - side);
   for (int i = 1; i <= count; i++) {
@@ -36,7 +36,7 @@ void BuildRootList(int side) {
     UnmakeMove(side, m);
   }
 
-  // 4-5. Order by score and keep the legal moves.
+  // 3. Order by score and keep the legal moves.
   SortByScore(root, scores, count);
   int legal = 0;
   while (legal < count && scores[legal + 1] > -Infinity) legal++;

@@ -103,23 +103,23 @@ void UpdatePV(int ply, Move move) {
 int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) {
   PlyState& state = PlyStates[ply];
 
-  // 1-2. Count the node, poll the clock now and then; past the stack or the time, unwind.
+  // 1. Count the node, poll the clock now and then; past the stack or the time, unwind.
   NodeCount++;
   if (--NodeCountdown <= 0 && CheckTime()) StopFlag = true;
   if (ply > MaxPly - 1 || StopFlag) return beta;
 
-  // 3. The horizon: quiescence takes over.
+  // 2. The horizon: quiescence takes over.
   if (depth <= 0) return Quiesce(side, alpha, beta, ply, ply);
 
-  // 4-5. Draws by the fifty-move rule and by repetition.
+  // 3. Draws by the fifty-move rule and by repetition.
   if (HalfMoveClock[ply] >= FiftyMoveHalfMoves) return 0;
   RecordKey(HistoryBase + ply - 1, state.Key);
   if (IsRepetition(ply)) return 0;
 
-  // 6. No line from here can beat a mate already found nearer the root.
+  // 4. No line from here can beat a mate already found nearer the root.
   if (Infinity - ply < alpha) return alpha;
 
-  // 7. Node state.
+  // 5. Node state.
   const bool nullWindow = beta - alpha == 1;
   const bool openWindow = beta - alpha > 1;
   const bool inCheck = state.InCheck;
@@ -130,7 +130,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
   int futilityValue = 0;
   state.BestMove = 0;
 
-  // 8. Transposition table; its score counts only in null-window nodes.
+  // 6. Transposition table; its score counts only in null-window nodes.
   state.HashMove = 0;
   const int tableScore = ProbeTT(side, depth, ply, beta, mateThreat, nullAllowed);
   if (tableScore != NoTableScore && nullWindow) {
@@ -140,7 +140,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
       return tableScore;
   }
 
-  // 9. Endgame tables.
+  // 7. Endgame tables.
   if (EgtbAvailable && PopCount(AllPieces) <= 4) {
     const int result = ProbeEndgameTables(side, ply);
     if (result != NoTableResult) {
@@ -149,7 +149,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
     }
   }
 
-  // 10. Null move, verified by a reduced search of this node when little material is left.
+  // 8. Null move, verified by a reduced search of this node when little material is left.
   if (!inCheck && ownUnits > NullMoveMinUnits && std::abs(beta) < MateBound && nullWindow &&
       !mateThreat && nullAllowed && depth > 1 &&
       (depth <= NullMoveEvalDepth || Evaluate(side, ply, alpha, beta) >= beta)) {
@@ -170,14 +170,14 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
     if (v < -MateBound) mateThreat = true;
   }
 
-  // 11. Internal iterative deepening finds a move to try first in open nodes.
+  // 9. Internal iterative deepening finds a move to try first in open nodes.
   if (openWindow && state.HashMove == 0 && depth > IidMinDepth) {
     const int v = Search(side, alpha, beta, nullAllowed, depth - IidDepthCut, ply);
     if (v <= alpha) Search(side, -Infinity, beta, nullAllowed, depth - IidDepthCut, ply);
     state.HashMove = state.BestMove;
   }
 
-  // 12-13. The move loop.
+  // 10. The move loop.
   PvLast[ply + 1] = ply;
   state.BestMove = 0;
   state.PickStage = 0;
@@ -189,7 +189,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
   bool searchedOne = false;
 
   for (; move != 0; move = inCheck ? NextEvasion(side, ply) : NextMove(side, ply)) {
-    // 14.1-3. Extensions known before the move: mate threat, a pawn to the seventh rank,
+    // 11. Extensions known before the move: mate threat, a pawn to the seventh rank,
     // a winning recapture.
     int extension = mateThreat ? 1 : 0;
     const int to = MoveTo(move), type = MovingType(move);
@@ -210,7 +210,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
       futilityKnown = true;
     }
 
-    // 14.4-5. Make it; illegal moves are skipped.
+    // 12. Make it; illegal moves are skipped.
     if (!MakeMove(side, move, ply)) {
       UnmakeMove(side, move);
       continue;
@@ -223,7 +223,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
     if (givesCheck) extension = 1;
     if (inCheck && CaptureList[ply][0] == 1) extension = 1;
 
-    // 14.6. Futility pruning at depth 1 and 2, a one-ply reduction of late quiet moves.
+    // 13. Futility pruning at depth 1 and 2, a one-ply reduction of late quiet moves.
     int v = 0;
     bool pruned = false;
     if (extension == 0 && prunable && !givesCheck) {
@@ -237,7 +237,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
       }
     }
 
-    // 14.7. Principal-variation search; a reduced move that reaches beta is searched again
+    // 14. Principal-variation search; a reduced move that reaches beta is searched again
     // at full depth. The child's row starts empty, so a child that returns before building
     // one adds nothing to this node's variation.
     while (!pruned) {
@@ -258,7 +258,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
       break;
     }
 
-    // 14.8-9. Unmake; a cut-off is stored and credited.
+    // 15. Unmake; a cut-off is stored and credited.
     UnmakeMove(side, move);
     if (v > alpha) {
       state.BestMove = move;
@@ -273,7 +273,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
     }
   }
 
-  // 15. No legal move: checkmate when in check (every evasion was refused), else stalemate.
+  // 16. No legal move: checkmate when in check (every evasion was refused), else stalemate.
   if (legalMoves == 0) {
     alpha = inCheck ? ply - MateScore : 0;
     failLow = false;
@@ -307,7 +307,7 @@ int RootSearch(int side, int alpha, int beta, int depth) {
     return -Infinity;
   }
 
-  // 2-3. Every root move, in list order.
+  // 2. Every root move, in list order.
   PlyStates[0].CurrentMove = 0;
   PvLast[1] = 1;
   const int opponentKing = KingSquare(PlyStates[1], 1 - side);
