@@ -33,6 +33,23 @@ inline void TogglePiece(int type, Bitboard squares) {
   if (type == Rook || type == Queen) Board.RooksQueens[Side] ^= squares;
 }
 
+// The rook of a castling move, whose king goes from from to to: its two squares toggled on
+// every board, which both makes and takes back its move.
+struct CastlingRook {
+  int From, To;
+  CastlingRook(int from, int to)
+      : From(to > from ? to + 1 : to - 2), To(to > from ? to - 1 : to + 1) {}
+};
+
+template <int Side>
+inline void ToggleCastlingRook(const CastlingRook& rook) {
+  const Bitboard rookSquares = SquareMask[rook.From] | SquareMask[rook.To];
+  TogglePiece<Side>(Rook, rookSquares);
+  Board.Men[Side][0] ^= rookSquares;
+  AllPieces ^= rookSquares;
+  ToggleRotated(rook.From, rook.To);
+}
+
 // A captured type outside pawn..rook stands for a queen (a promotion type outside
 // knight..queen adds no piece: the generators never make either).
 inline int CapturedBoardType(int captured) {
@@ -122,14 +139,9 @@ bool MakeMoveT(Move move, int ply) {
       key ^= PieceKey(Side, King, from) ^ PieceKey(Side, King, to);
       (Side == White ? next.WhiteKingSq : next.BlackKingSq) = to;
       if (move & MoveCastle) {
-        const int rookFrom = to > from ? to + 1 : to - 2;
-        const int rookTo = to > from ? to - 1 : to + 1;
-        const Bitboard rookSquares = SquareMask[rookFrom] | SquareMask[rookTo];
-        TogglePiece<Side>(Rook, rookSquares);
-        Board.Men[Side][0] ^= rookSquares;
-        AllPieces ^= rookSquares;
-        ToggleRotated(rookFrom, rookTo);
-        key ^= PieceKey(Side, Rook, rookFrom) ^ PieceKey(Side, Rook, rookTo);
+        const CastlingRook rook(from, to);
+        ToggleCastlingRook<Side>(rook);
+        key ^= PieceKey(Side, Rook, rook.From) ^ PieceKey(Side, Rook, rook.To);
       }
       break;
     default:  // knight, bishop, rook, queen
@@ -189,15 +201,7 @@ void UnmakeMoveT(Move move) {
       break;
     case King:
       Board.Men[Side][King] ^= fromTo;
-      if (move & MoveCastle) {
-        const int rookFrom = to > from ? to + 1 : to - 2;
-        const int rookTo = to > from ? to - 1 : to + 1;
-        const Bitboard rookSquares = SquareMask[rookFrom] | SquareMask[rookTo];
-        TogglePiece<Side>(Rook, rookSquares);
-        Board.Men[Side][0] ^= rookSquares;
-        AllPieces ^= rookSquares;
-        ToggleRotated(rookFrom, rookTo);
-      }
+      if (move & MoveCastle) ToggleCastlingRook<Side>(CastlingRook(from, to));
       break;
     default:
       TogglePiece<Side>(type, fromTo);
