@@ -14,15 +14,14 @@
 namespace velmo {
 
 int EvalScore;
-int EvalWhiteKingSq, EvalBlackKingSq;
+int EvalKingSq[2];
 Bitboard AllPawns;
-bool WhiteCanWin, BlackCanWin;
+bool CanWin[2];
 bool EndgamePhase;
-uint8_t WhitePassedFiles, BlackPassedFiles;
+uint8_t PassedFiles[2];
 int CentreType;
-Bitboard WhiteKingZone, BlackKingZone;
-int WhiteAttackers, WhiteAttackWeight;
-int BlackAttackers, BlackAttackWeight;
+Bitboard KingZone[2];
+int Attackers[2], AttackWeight[2];
 
 namespace {
 
