@@ -89,7 +89,6 @@ bool IsBackward(int s, Bitboard own, Bitboard enemy, Bitboard allPawns) {
 template <int Side>
 uint8_t AddPawnTerms(int& middlegame, int& endgame) {
   constexpr int Enemy = 1 - Side;
-  constexpr int S = Sign<Side>;
   // A black backward pawn costs less in the endgame than a white one: intended.
   constexpr int BackwardEndPenalty = Side == White ? WeakPawnEndPenalty : BlackBackwardEndPenalty;
   const Bitboard own = Board.Men[Side][Pawn], enemy = Board.Men[Enemy][Pawn];
@@ -99,8 +98,8 @@ uint8_t AddPawnTerms(int& middlegame, int& endgame) {
   for (Bitboard pawns = own; pawns; pawns = PopLowest(pawns)) {
     const int s = LowestSquare(pawns);
     const int f = FileNumber[s], r = RankNumberOf<Side>(s);
-    middlegame += S * PawnSquareTable[Mirror<Side>(s)];
-    endgame += S * PawnSquareTable[Mirror<Side>(s)];
+    middlegame += Sign<Side> * PawnSquareTable[Mirror<Side>(s)];
+    endgame += Sign<Side> * PawnSquareTable[Mirror<Side>(s)];
     const bool doubled = PopCount(own & FileMask[f - 1]) > 1;
     const bool passed = !(PassedMask<Side>[s] & enemy);
     int weakEndPenalty = 0;  // isolated or backward: the endgame penalty, else 0
@@ -111,20 +110,20 @@ uint8_t AddPawnTerms(int& middlegame, int& endgame) {
     else if (!(AdjacentBehind<Side>[s] & own) && IsBackward<Side>(s, own, enemy, allPawns))
       weakEndPenalty = BackwardEndPenalty;
     if (weakEndPenalty) {
-      middlegame -= S * WeakPawnPenalty;
-      if (!(FileAhead<Side>[s] & allPawns)) middlegame -= S * WeakPawnOpenPenalty;
-      endgame -= S * weakEndPenalty;
+      middlegame -= Sign<Side> * WeakPawnPenalty;
+      if (!(FileAhead<Side>[s] & allPawns)) middlegame -= Sign<Side> * WeakPawnOpenPenalty;
+      endgame -= Sign<Side> * weakEndPenalty;
     }
     if (doubled) {
-      middlegame -= S * DoubledMiddlePenalty;
-      endgame -= S * DoubledEndPenalty;
+      middlegame -= Sign<Side> * DoubledMiddlePenalty;
+      endgame -= Sign<Side> * DoubledEndPenalty;
     }
     if (AdjacentFiles[s] & RankMask[RankOf[s]] & own) {
-      middlegame += S * PhalanxBonus[r];
-      endgame += S * PhalanxBonus[r];
+      middlegame += Sign<Side> * PhalanxBonus[r];
+      endgame += Sign<Side> * PhalanxBonus[r];
     } else if (PawnAttacks<Enemy>[s] & own) {
-      middlegame += S * DefendedPawnBonus;
-      endgame += S * DefendedPawnBonus;
+      middlegame += Sign<Side> * DefendedPawnBonus;
+      endgame += Sign<Side> * DefendedPawnBonus;
     }
     // A candidate has a free file and wins the fight for the first contested square on it.
     if (!passed && !(FileAhead<Side>[s] & enemy)) {
@@ -134,8 +133,8 @@ uint8_t AddPawnTerms(int& middlegame, int& endgame) {
         if (attackers == 0) continue;
         if (PassedMask<Side>[u] & enemy) break;
         if (PopCount(PawnAttacks<Enemy>[u] & own) >= attackers) {
-          middlegame += S * CandidateBonus[r];
-          endgame += S * CandidateBonus[r];
+          middlegame += Sign<Side> * CandidateBonus[r];
+          endgame += Sign<Side> * CandidateBonus[r];
         }
         break;
       }
