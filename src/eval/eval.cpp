@@ -10,19 +10,19 @@
 #include "egtb/egtb.h"
 #include "eval/pawnev.h"
 #include "eval/safety.h"
+#include "eval/sides.h"
 
 namespace velmo {
 
 int EvalScore;
-int EvalWhiteKingSq, EvalBlackKingSq;
+int EvalKingSq[2];
 Bitboard AllPawns;
-bool WhiteCanWin, BlackCanWin;
+bool CanWin[2];
 bool EndgamePhase;
-uint8_t WhitePassedFiles, BlackPassedFiles;
+uint8_t PassedFiles[2];
 int CentreType;
-Bitboard WhiteKingZone, BlackKingZone;
-int WhiteAttackers, WhiteAttackWeight;
-int BlackAttackers, BlackAttackWeight;
+Bitboard KingZone[2];
+int Attackers[2], AttackWeight[2];
 
 namespace {
 
@@ -36,20 +36,42 @@ constexpr int LazyMargin = 200;
 constexpr int MiddlegameTempo = 20;
 constexpr int EndgameTempo = 10;
 
+using namespace sides;
+
+// King, bishop and knight against a bare king mate only in a corner of the bishop's colour:
+// side drives the bare king there and brings its own king close.
+template <int Side>
+bool DriveToBishopCorner(const PlyState& state, int distance) {
+  constexpr int Enemy = 1 - Side;
+  const Bitboard bishops = Board.Men[Side][Bishop];
+  if (UnitsOf<Side>(state) != 6 || UnitsOf<Enemy>(state) != 0 || !Board.Men[Side][Knight] ||
+      !bishops)
+    return false;
+  const int32_t* corner = (bishops & LightSquares) ? LightCornerTable : DarkCornerTable;
+  EvalScore += Sign<Side> * (2 * corner[EvalKingSq[Enemy]] - 10 * distance);
+  return true;
+}
+
+// Side is ahead: push the losing king off the centre and the kings together, without ever
+// letting the mop-up turn the sign of the score.
+template <int Side>
+void MopUp(int distance) {
+  constexpr int Enemy = 1 - Side;
+  EvalScore -= Sign<Side> * (CentreTable[EvalKingSq[Enemy]] / 2 + 3 * distance);
+  if (Sign<Side> * EvalScore < 0) EvalScore = Sign<Side>;
+}
+
 }  // namespace
 
 void ScaleUnwinnable() {
-  if (EvalScore > 0 && !WhiteCanWin)
-    EvalScore /= 5;
-  else if (EvalScore < 0 && !BlackCanWin)
-    EvalScore /= 5;
+  if ((EvalScore > 0 && !CanWin[White]) || (EvalScore < 0 && !CanWin[Black])) EvalScore /= 5;
 }
 
 void EvaluatePawnless(int side, int ply) {
   const PlyState& state = PlyStates[ply];
   // A bare king against a side that can still win: the winner's edge counts double.
-  if (state.WhiteUnits == 0 && BlackCanWin) EvalScore = -2 * std::abs(EvalScore);
-  if (state.BlackUnits == 0 && WhiteCanWin) EvalScore = 2 * std::abs(EvalScore);
+  if (state.WhiteUnits == 0 && CanWin[Black]) EvalScore = -2 * std::abs(EvalScore);
+  if (state.BlackUnits == 0 && CanWin[White]) EvalScore = 2 * std::abs(EvalScore);
 
   if (EgtbAvailable) {
     const int result = ProbeEndgameTables(side, ply);
@@ -59,32 +81,16 @@ void EvaluatePawnless(int side, int ply) {
     }
   }
 
-  const int distance = Distance[EvalWhiteKingSq][EvalBlackKingSq];
-  if ((WhiteRooksQueens | BlackRooksQueens) == 0) {
-    // King, bishop and knight mate only in a corner of the bishop's colour: drive the bare
-    // king there and bring the own king close.
-    if (state.WhiteUnits == 6 && state.BlackUnits == 0 && WhiteKnights && WhiteBishops) {
-      const int32_t* corner = (WhiteBishops & LightSquares) ? LightCornerTable : DarkCornerTable;
-      EvalScore += 2 * corner[EvalBlackKingSq] - 10 * distance;
-      return;
-    }
-    if (state.WhiteUnits == 0 && state.BlackUnits == 6 && BlackKnights && BlackBishops) {
-      const int32_t* corner = (BlackBishops & LightSquares) ? LightCornerTable : DarkCornerTable;
-      EvalScore -= 2 * corner[EvalWhiteKingSq];
-      EvalScore += 10 * distance;
-      return;
-    }
-  }
+  const int distance = Distance[EvalKingSq[White]][EvalKingSq[Black]];
+  if ((WhiteRooksQueens | BlackRooksQueens) == 0 &&
+      (DriveToBishopCorner<White>(state, distance) || DriveToBishopCorner<Black>(state, distance)))
+    return;
 
-  // Anything else: push the losing king off the centre and the kings together, without ever
-  // letting the mop-up turn the sign of the score.
-  if (EvalScore > 0) {
-    EvalScore -= CentreTable[EvalBlackKingSq] / 2 + 3 * distance;
-    if (EvalScore < 0) EvalScore = 1;
-  } else if (EvalScore < 0) {
-    EvalScore += CentreTable[EvalWhiteKingSq] / 2 + 3 * distance;
-    if (EvalScore > 0) EvalScore = -1;
-  }
+  // Anything else: the mop-up of the side ahead.
+  if (EvalScore > 0)
+    MopUp<White>(distance);
+  else if (EvalScore < 0)
+    MopUp<Black>(distance);
 }
 
 void HalveOppositeBishops(int ply) {
@@ -101,9 +107,9 @@ void HalveOppositeBishops(int ply) {
 
 int Evaluate(int side, int ply, int alpha, int beta) {
   const PlyState& state = PlyStates[ply];
-  WhiteCanWin = BlackCanWin = true;
-  EvalWhiteKingSq = state.WhiteKingSq;
-  EvalBlackKingSq = state.BlackKingSq;
+  CanWin[White] = CanWin[Black] = true;
+  EvalKingSq[White] = state.WhiteKingSq;
+  EvalKingSq[Black] = state.BlackKingSq;
   AllPawns = WhitePawns | BlackPawns;
   EvalScore = state.Material;
 
@@ -123,7 +129,7 @@ int Evaluate(int side, int ply, int alpha, int beta) {
   const PawnScores pawns = EvaluatePawns(ply);
   EvaluateKingSafety(ply);  // decides the phase the pawn score is taken in
   EvalScore += EndgamePhase ? pawns.Endgame : pawns.Middlegame;
-  if (WhitePassedFiles | BlackPassedFiles) EvaluatePassedPawns(side, ply);
+  if (PassedFiles[White] | PassedFiles[Black]) EvaluatePassedPawns(side, ply);
 
   // In a pure pawn ending every pawn and king term weighs double.
   if (state.WhiteUnits == 0 && state.BlackUnits == 0) EvalScore *= 2;
@@ -135,7 +141,7 @@ int Evaluate(int side, int ply, int alpha, int beta) {
   if (partial + LazyMargin < alpha || partial - LazyMargin > beta) return partial;
 
   EvaluateBlockedCentrePawns();
-  WhiteAttackers = WhiteAttackWeight = BlackAttackers = BlackAttackWeight = 0;
+  Attackers[White] = AttackWeight[White] = Attackers[Black] = AttackWeight[Black] = 0;
   EvaluateWhiteKnights();
   EvaluateBlackKnights();
   EvaluateWhiteBishops();

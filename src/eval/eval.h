@@ -9,20 +9,32 @@
 namespace velmo {
 
 // Working state of one evaluation, scores white minus black. Every call sets each field
-// before it is read; the pawn, king-safety and piece routines share it.
+// before it is read; the pawn, king-safety and piece routines share it. The per-side fields
+// are indexed by side, with a named reference for each colour.
 extern int EvalScore;
-extern int EvalWhiteKingSq, EvalBlackKingSq;
+extern int EvalKingSq[2];
+inline int& EvalWhiteKingSq = EvalKingSq[White];
+inline int& EvalBlackKingSq = EvalKingSq[Black];
 extern Bitboard AllPawns;
-extern bool WhiteCanWin, BlackCanWin;               // cleared when a side has no way to win
-extern bool EndgamePhase;                           // endgame weights instead of middlegame ones
-extern uint8_t WhitePassedFiles, BlackPassedFiles;  // bit f for a passed pawn on file f (a = 0)
-extern int CentreType;                              // 0 open, 1 mixed, 2 closed centre
-extern Bitboard WhiteKingZone, BlackKingZone;       // squares on which attackers are counted
+extern bool CanWin[2];  // cleared when a side has no way to win
+inline bool& WhiteCanWin = CanWin[White];
+inline bool& BlackCanWin = CanWin[Black];
+extern bool EndgamePhase;       // endgame weights instead of middlegame ones
+extern uint8_t PassedFiles[2];  // bit f for a passed pawn on file f (a = 0)
+inline uint8_t& WhitePassedFiles = PassedFiles[White];
+inline uint8_t& BlackPassedFiles = PassedFiles[Black];
+extern int CentreType;        // 0 open, 1 mixed, 2 closed centre
+extern Bitboard KingZone[2];  // squares on which attackers are counted
+inline Bitboard& WhiteKingZone = KingZone[White];
+inline Bitboard& BlackKingZone = KingZone[Black];
 
 // Pieces of each side that hit the enemy king zone, and their summed weights; the piece
 // loops count them and the king-attack term turns them into a score.
-extern int WhiteAttackers, WhiteAttackWeight;
-extern int BlackAttackers, BlackAttackWeight;
+extern int Attackers[2], AttackWeight[2];
+inline int& WhiteAttackers = Attackers[White];
+inline int& WhiteAttackWeight = AttackWeight[White];
+inline int& BlackAttackers = Attackers[Black];
+inline int& BlackAttackWeight = AttackWeight[Black];
 
 // Mating corners for king, bishop and knight against king, indexed by square (rank 1 first):
 // high in the two corners of the bishop's colour.

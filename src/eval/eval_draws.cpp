@@ -5,12 +5,15 @@
 
 #include "core/bitboards.h"
 #include "core/init.h"
+#include "eval/sides.h"
 
 namespace velmo {
 
 namespace {
 
-constexpr int A1 = 0, H1 = 7, A2 = 8, B2 = 9, G2 = 14, H2 = 15;
+using namespace sides;
+
+// The squares of the rules, seen from white; black's are their rank flips.
 constexpr int A7 = 48, B7 = 49, G7 = 54, H7 = 55, A8 = 56, H8 = 63;
 constexpr int FileA = 0, FileH = 7;
 
@@ -67,130 +70,91 @@ bool NoBishopOfColour(Bitboard bishops, int king) {
   return !(bishops & colour);
 }
 
-// The race of a pawn of colour on square pawn, its own king escorting it, against the enemy
-// king coming back to stop it while the lone enemy rook must spend a move to get in front.
-bool PawnOutrunsRook(int colour, int side, int pawn) {
-  const int king = colour == White ? EvalWhiteKingSq : EvalBlackKingSq;
-  const int enemyKing = colour == White ? EvalBlackKingSq : EvalWhiteKingSq;
-  const Bitboard enemyRook = colour == White ? BlackRooks : WhiteRooks;
+// The race of side's pawn on square pawn, its own king escorting it, against the enemy king
+// coming back to stop it while the lone enemy rook must spend a move to get in front.
+template <int Side>
+bool PawnOutrunsRook(int toMove, int pawn) {
+  constexpr int Enemy = 1 - Side;
+  const int king = EvalKingSq[Side], enemyKing = EvalKingSq[Enemy];
   if (Distance[king][pawn] > 2) return false;
-  const int queening = colour == White ? A8 + FileOf[pawn] : FileOf[pawn];
+  const int queening = QueeningSquare<Side>(pawn);
   int moves = Distance[king][queening] + Distance[pawn][queening];
   if (king == queening) moves++;
   // The king standing in front of its pawn must step aside first; on an edge file the rook
   // keeps it boxed in, so the race is not counted as won.
-  if (king == (colour == White ? pawn + 8 : pawn - 8)) {
+  if (king == pawn + StepForward<Side>) {
     if (FileOf[king] == FileA || FileOf[king] == FileH) return false;
     moves++;
   }
-  if (!(enemyRook & SquareMask[queening])) moves--;
-  if (side == colour) moves--;
+  if (!(Board.Men[Enemy][Rook] & SquareMask[queening])) moves--;
+  if (toMove == Side) moves--;
   return moves <= Distance[enemyKing][queening];
 }
 
-}  // namespace
-
-bool PawnHoldsRook(int colour, int side) {
-  const Bitboard pawns = Board.Men[colour][Pawn];
-  return pawns && PawnOutrunsRook(colour, side, LowestSquare(pawns));
-}
-
-void SetWinFlags(int side, int ply) {
-  const PlyState& state = PlyStates[ply];
-  const Army white = CountArmy(White);
-  const Army black = CountArmy(Black);
-  const int whiteKing = EvalWhiteKingSq;
-  const int blackKing = EvalBlackKingSq;
+// Clears the win flag of side where its men cannot win against the enemy's (or the enemy's
+// flag where side's pawns hold the enemy rook); toMove is the side to move.
+template <int Side>
+void SetWinFlagsOf(int toMove, const PlyState& state, const Army& own, const Army& enemy) {
+  constexpr int Enemy = 1 - Side;
+  const int units = UnitsOf<Side>(state), enemyUnits = UnitsOf<Enemy>(state);
+  const Bitboard pawns = Board.Men[Side][Pawn], bishops = Board.Men[Side][Bishop];
+  const int king = EvalKingSq[Side], enemyKing = EvalKingSq[Enemy];
+  const int cornerA = Flip<Side>(A8), cornerH = Flip<Side>(H8);  // the queening corners
+  bool& canWin = CanWin[Side];
 
   // Not enough to mate.
-  if (white.pawns == 0 && CannotMate(white, black)) WhiteCanWin = false;
-  if (black.pawns == 0 && CannotMate(black, white)) BlackCanWin = false;
+  if (own.pawns == 0 && CannotMate(own, enemy)) canWin = false;
 
   // A bishop that does not control the queening corner of its rook pawns, the defending
   // king in that corner.
-  if (state.WhiteUnits == 3 && white.bishops == 1 && state.BlackUnits == 0) {
-    if (AllOnFile(WhitePawns, FileA) && (WhiteBishops & DarkSquares) &&
-        Distance[blackKing][A8] <= 1)
-      WhiteCanWin = false;
-    if (AllOnFile(WhitePawns, FileH) && (WhiteBishops & LightSquares) &&
-        Distance[blackKing][H8] <= 1)
-      WhiteCanWin = false;
-  }
-  if (state.BlackUnits == 3 && black.bishops == 1 && state.WhiteUnits == 0) {
-    if (AllOnFile(BlackPawns, FileA) && (BlackBishops & LightSquares) &&
-        Distance[whiteKing][A1] <= 1)
-      BlackCanWin = false;
-    if (AllOnFile(BlackPawns, FileH) && (BlackBishops & DarkSquares) &&
-        Distance[whiteKing][H1] <= 1)
-      BlackCanWin = false;
+  if (units == 3 && own.bishops == 1 && enemyUnits == 0) {
+    const Bitboard wrongForA = Side == White ? DarkSquares : LightSquares;
+    const Bitboard wrongForH = Side == White ? LightSquares : DarkSquares;
+    if (AllOnFile(pawns, FileA) && (bishops & wrongForA) && Distance[enemyKing][cornerA] <= 1)
+      canWin = false;
+    if (AllOnFile(pawns, FileH) && (bishops & wrongForH) && Distance[enemyKing][cornerH] <= 1)
+      canWin = false;
   }
 
   // Rook pawns in a pawn ending with the defending king in the corner.
-  if (state.WhiteUnits == 0 && state.BlackUnits == 0) {
-    if ((AllOnFile(WhitePawns, FileA) && Distance[blackKing][A8] <= 1) ||
-        (AllOnFile(WhitePawns, FileH) && Distance[blackKing][H8] <= 1))
-      WhiteCanWin = false;
-    if ((AllOnFile(BlackPawns, FileA) && Distance[whiteKing][A1] <= 1) ||
-        (AllOnFile(BlackPawns, FileH) && Distance[whiteKing][H1] <= 1))
-      BlackCanWin = false;
+  if (units == 0 && enemyUnits == 0) {
+    if ((AllOnFile(pawns, FileA) && Distance[enemyKing][cornerA] <= 1) ||
+        (AllOnFile(pawns, FileH) && Distance[enemyKing][cornerH] <= 1))
+      canWin = false;
   }
 
   // The defending king in front of pawns that all stand on one file, and no bishop to drive
   // it off.
-  if (state.WhiteUnits <= 3 && white.knights == 0 && WhitePawns && state.BlackUnits > 0) {
-    const int pawn = LowestSquare(WhitePawns);
-    if (AllOnFile(WhitePawns, FileOf[pawn]) && FileOf[blackKing] == FileOf[pawn] &&
-        blackKing > pawn && NoBishopOfColour(WhiteBishops, blackKing))
-      WhiteCanWin = false;
-  }
-  if (state.BlackUnits <= 3 && black.knights == 0 && BlackPawns && state.WhiteUnits > 0) {
-    const int pawn = LowestSquare(BlackPawns);  // the most advanced
-    if (AllOnFile(BlackPawns, FileOf[pawn]) && FileOf[whiteKing] == FileOf[pawn] &&
-        whiteKing < pawn && NoBishopOfColour(BlackBishops, whiteKing))
-      BlackCanWin = false;
+  if (units <= 3 && own.knights == 0 && pawns && enemyUnits > 0) {
+    // The lowest square for both colours: white's rearmost pawn, black's most advanced.
+    const int pawn = LowestSquare(pawns);
+    if (AllOnFile(pawns, FileOf[pawn]) && FileOf[enemyKing] == FileOf[pawn] &&
+        Ahead<Side>(enemyKing, pawn) && NoBishopOfColour(bishops, enemyKing))
+      canWin = false;
   }
 
   // Knight and pawn against pieces, the defending king in front of the pawn.
-  if (state.WhiteUnits == 3 && white.bishops == 0 && white.pawns == 1 && state.BlackUnits > 0) {
-    const int pawn = LowestSquare(WhitePawns);
-    if (FileOf[blackKing] == FileOf[pawn] && blackKing > pawn && RankOf[pawn] < 6)
-      WhiteCanWin = false;
-  }
-  if (state.BlackUnits == 3 && black.bishops == 0 && black.pawns == 1 && state.WhiteUnits > 0) {
-    const int pawn = LowestSquare(BlackPawns);
-    if (FileOf[whiteKing] == FileOf[pawn] && whiteKing < pawn && RankOf[pawn] > 1)
-      BlackCanWin = false;
+  if (units == 3 && own.bishops == 0 && own.pawns == 1 && enemyUnits > 0) {
+    const int pawn = LowestSquare(pawns);
+    if (FileOf[enemyKing] == FileOf[pawn] && Ahead<Side>(enemyKing, pawn) &&
+        RankNumberOf<Side>(pawn) < 7)
+      canWin = false;
   }
 
   // Knight and a rook pawn on the seventh against a bare king in the corner: the knight
   // cannot both guard the pawn and drive the king out without stalemate.
-  if (state.WhiteUnits == 3 && white.bishops == 0 && white.pawns == 1 && black.total == 0) {
-    if ((WhitePawns & SquareMask[A7] && Distance[blackKing][A8] <= 1) ||
-        (WhitePawns & SquareMask[H7] && Distance[blackKing][H8] <= 1))
-      WhiteCanWin = false;
-  }
-  if (state.BlackUnits == 3 && black.bishops == 0 && black.pawns == 1 && white.total == 0) {
-    if ((BlackPawns & SquareMask[A2] && Distance[whiteKing][A1] <= 1) ||
-        (BlackPawns & SquareMask[H2] && Distance[whiteKing][H1] <= 1))
-      BlackCanWin = false;
+  if (units == 3 && own.bishops == 0 && own.pawns == 1 && enemy.total == 0) {
+    if ((pawns & SquareMask[Flip<Side>(A7)] && Distance[enemyKing][cornerA] <= 1) ||
+        (pawns & SquareMask[Flip<Side>(H7)] && Distance[enemyKing][cornerH] <= 1))
+      canWin = false;
   }
 
   // One or two pawns racing a lone rook. Each pawn races alone; when both get through, the
   // rook can at best give itself up for one of them.
-  if (state.BlackUnits == 5 && black.total == 1 && state.WhiteUnits == 0 &&
-      (white.pawns == 1 || white.pawns == 2)) {
-    const int holding =
-        PawnOutrunsRook(White, side, LowestSquare(WhitePawns)) +
-        (white.pawns == 2 && PawnOutrunsRook(White, side, HighestSquare(WhitePawns)));
-    if (holding > 0) BlackCanWin = false;
-    if (holding == 2) EvalScore = 0;
-  }
-  if (state.WhiteUnits == 5 && white.total == 1 && state.BlackUnits == 0 &&
-      (black.pawns == 1 || black.pawns == 2)) {
-    const int holding =
-        PawnOutrunsRook(Black, side, LowestSquare(BlackPawns)) +
-        (black.pawns == 2 && PawnOutrunsRook(Black, side, HighestSquare(BlackPawns)));
-    if (holding > 0) WhiteCanWin = false;
+  if (enemyUnits == 5 && enemy.total == 1 && units == 0 && (own.pawns == 1 || own.pawns == 2)) {
+    const int holding = PawnOutrunsRook<Side>(toMove, LowestSquare(pawns)) +
+                        (own.pawns == 2 && PawnOutrunsRook<Side>(toMove, HighestSquare(pawns)));
+    if (holding > 0) CanWin[Enemy] = false;
     if (holding == 2) EvalScore = 0;
   }
 
@@ -198,45 +162,42 @@ void SetWinFlags(int side, int ply) {
   // the long side, the king in front of the pawn, or the pawn on the seventh with its own rook
   // in front of it, the enemy rook behind it, the defending king on the far wing and the
   // attacking king too far away to shelter from the checks.
-  if (white.total == 2 && white.rooks == 1 && white.pawns == 1 && black.total == 1 &&
-      black.rooks == 1) {
-    const int pawn = LowestSquare(WhitePawns);
+  if (own.total == 2 && own.rooks == 1 && own.pawns == 1 && enemy.total == 1 && enemy.rooks == 1) {
+    const int pawn = LowestSquare(pawns);
     const int file = FileNumber[pawn];
-    const int queening = A8 + FileOf[pawn];
-    const int rook = LowestSquare(BlackRooks);
-    if (blackKing == queening) {
+    const int queening = QueeningSquare<Side>(pawn);
+    const int rook = LowestSquare(Board.Men[Enemy][Rook]);
+    if (enemyKing == queening) {
       if ((file <= 4 && FileNumber[rook] - 2 > file) || (file >= 5 && FileNumber[rook] + 2 < file))
-        WhiteCanWin = false;
-    } else if (FileOf[blackKing] == FileOf[pawn] && blackKing > pawn) {
-      WhiteCanWin = false;
-    } else if (RankOf[pawn] == 6 && (WhiteRooks & SquareMask[queening]) &&
+        canWin = false;
+    } else if (FileOf[enemyKing] == FileOf[pawn] && Ahead<Side>(enemyKing, pawn)) {
+      canWin = false;
+    } else if (RankNumberOf<Side>(pawn) == 7 && (Board.Men[Side][Rook] & SquareMask[queening]) &&
                FileOf[rook] == FileOf[pawn] &&
-               (file <= 4 ? blackKing == G7 || blackKing == H7
-                          : blackKing == A7 || blackKing == B7)) {
+               (file <= 4 ? enemyKing == Flip<Side>(G7) || enemyKing == Flip<Side>(H7)
+                          : enemyKing == Flip<Side>(A7) || enemyKing == Flip<Side>(B7))) {
       // Checks from a rook far behind the pawn are the harder to escape: the king must be nearer.
-      const int reach = RankOf[rook] <= 2 ? 1 : 2;
-      if (Distance[whiteKing][pawn] > reach) WhiteCanWin = false;
+      const int reach = RankNumberOf<Side>(rook) <= 3 ? 1 : 2;
+      if (Distance[king][pawn] > reach) canWin = false;
     }
   }
-  if (black.total == 2 && black.rooks == 1 && black.pawns == 1 && white.total == 1 &&
-      white.rooks == 1) {
-    const int pawn = LowestSquare(BlackPawns);
-    const int file = FileNumber[pawn];
-    const int queening = FileOf[pawn];
-    const int rook = LowestSquare(WhiteRooks);
-    if (whiteKing == queening) {
-      if ((file <= 4 && FileNumber[rook] - 2 > file) || (file >= 5 && FileNumber[rook] + 2 < file))
-        BlackCanWin = false;
-    } else if (FileOf[whiteKing] == FileOf[pawn] && whiteKing < pawn) {
-      BlackCanWin = false;
-    } else if (RankOf[pawn] == 1 && (BlackRooks & SquareMask[queening]) &&
-               FileOf[rook] == FileOf[pawn] &&
-               (file <= 4 ? whiteKing == G2 || whiteKing == H2
-                          : whiteKing == A2 || whiteKing == B2)) {
-      const int reach = RankOf[rook] >= 5 ? 1 : 2;  // the mirror: ranks 6 to 8 are far
-      if (Distance[blackKing][pawn] > reach) BlackCanWin = false;
-    }
-  }
+}
+
+}  // namespace
+
+bool PawnHoldsRook(int colour, int side) {
+  const Bitboard pawns = Board.Men[colour][Pawn];
+  if (!pawns) return false;
+  const int pawn = LowestSquare(pawns);  // the lowest square for both colours
+  return colour == White ? PawnOutrunsRook<White>(side, pawn) : PawnOutrunsRook<Black>(side, pawn);
+}
+
+void SetWinFlags(int side, int ply) {
+  const PlyState& state = PlyStates[ply];
+  const Army white = CountArmy(White);
+  const Army black = CountArmy(Black);
+  SetWinFlagsOf<White>(side, state, white, black);
+  SetWinFlagsOf<Black>(side, state, black, white);
 }
 
 }  // namespace velmo

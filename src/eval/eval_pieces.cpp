@@ -7,10 +7,13 @@
 #include "core/bitboards.h"
 #include "core/init.h"
 #include "eval/eval.h"
+#include "eval/sides.h"
 
 namespace velmo {
 
 namespace {
+
+using namespace sides;
 
 // Square tables, indexed by square for a white piece; a black piece on s reads 63 - s.
 constexpr int32_t KnightSquareTable[64] = {
@@ -86,12 +89,11 @@ constexpr int KnightMobility = 4, BishopMobility = 5, RookMobility = 2, QueenMob
 constexpr int KnightAttackWeight = 1, BishopAttackWeight = 1, RookAttackWeight = 2,
               QueenAttackWeight = 4;
 
-constexpr int Rank1 = 0, Rank2 = 1, Rank7 = 6, Rank8 = 7;
+constexpr int Rank2 = 1, Rank7 = 6, Rank8 = 7;
 
-// The squares of the fixed bishop patterns.
-constexpr int B1 = 1, C1 = 2, F1 = 5, G1 = 6, A2 = 8, C2 = 10, D2 = 11, E2 = 12, F2 = 13, H2 = 15,
-              B3 = 17, D3 = 19, E3 = 20, G3 = 22, B6 = 41, D6 = 43, E6 = 44, G6 = 46, A7 = 48,
-              C7 = 50, D7 = 51, E7 = 52, F7 = 53, H7 = 55, B8 = 57, C8 = 58, F8 = 61, G8 = 62;
+// The squares of the fixed bishop patterns, seen from white; black's are their rank flips.
+constexpr int C1 = 2, F1 = 5, D2 = 11, E2 = 12, D3 = 19, E3 = 20, B6 = 41, G6 = 46, A7 = 48,
+              C7 = 50, F7 = 53, H7 = 55, B8 = 57, G8 = 62;
 
 inline bool On(Bitboard board, int s) { return (board & SquareMask[s]) != 0; }
 
@@ -120,75 +122,139 @@ inline int LoneBishopPawns(Bitboard bishop, Bitboard ownPawns) {
 // Units of an endgame with equal armies stay below 16; larger counts get no bonus.
 inline int WingBonus(int units) { return units < 16 ? LoneBishopWingBonus[units] : 0; }
 
+// A bishop that took a pawn in the enemy corner is shut in by the pawn beside it.
+template <int Side>
+void AddTrappedBishops() {
+  constexpr int Enemy = 1 - Side;
+  const Bitboard bishops = Board.Men[Side][Bishop], enemyPawns = Board.Men[Enemy][Pawn];
+  if (!(bishops & (Side == White ? MaskA7H7B8G8 : MaskB1G1A2H2))) return;
+  constexpr int Penalty = Sign<Side> * TrappedBishopPenalty;
+  if (On(bishops, Flip<Side>(A7)) && On(enemyPawns, Flip<Side>(B6))) EvalScore -= Penalty;
+  if (On(bishops, Flip<Side>(B8)) && On(enemyPawns, Flip<Side>(C7))) EvalScore -= Penalty;
+  if (On(bishops, Flip<Side>(H7)) && On(enemyPawns, Flip<Side>(G6))) EvalScore -= Penalty;
+  if (On(bishops, Flip<Side>(G8)) && On(enemyPawns, Flip<Side>(F7))) EvalScore -= Penalty;
+}
+
+// A centre pawn that cannot move keeps the bishop behind it at home.
+template <int Side>
+void AddBlockedCentrePawns() {
+  const Bitboard pawns = Board.Men[Side][Pawn], bishops = Board.Men[Side][Bishop];
+  constexpr int Penalty = Sign<Side> * BlockedCentrePenalty;
+  if (On(pawns, Flip<Side>(E2)) && On(AllPieces, Flip<Side>(E3)) && On(bishops, Flip<Side>(F1)))
+    EvalScore -= Penalty;
+  if (On(pawns, Flip<Side>(D2)) && On(AllPieces, Flip<Side>(D3)) && On(bishops, Flip<Side>(C1)))
+    EvalScore -= Penalty;
+}
+
+// Side's knights: square table, mobility off its own pawns, outposts, the king-zone count.
+template <int Side>
+void EvaluateKnights() {
+  constexpr int Enemy = 1 - Side;
+  const Bitboard ownPawns = Board.Men[Side][Pawn];
+  for (Bitboard knights = Board.Men[Side][Knight]; knights; knights = PopLowest(knights)) {
+    const int s = LowestSquare(knights);
+    const Bitboard jumps = KnightAttacks[s];
+    const Bitboard reach = jumps & ~ownPawns;
+    EvalScore +=
+        Sign<Side> * (KnightSquareTable[Mirror<Side>(s)] + KnightMobility * PopCount(reach));
+    // Unlike the white knight's, the black knight's zone test keeps the squares of its own
+    // pawns: one that reaches the zone only through one still counts. Intended.
+    if ((Side == White ? reach : jumps) & KingZone[Enemy])
+      Attackers[Side]++, AttackWeight[Side] += KnightAttackWeight;
+    if (PawnAttacks<Enemy>[s] & ownPawns)
+      EvalScore += Sign<Side> * KnightOutpostTable[Mirror<Side>(s)];
+  }
+}
+
+// Side's bishops: square table, mobility off its own pawns, the king-zone count.
+template <int Side>
+void EvaluateBishops() {
+  constexpr int Enemy = 1 - Side;
+  const Bitboard ownPawns = Board.Men[Side][Pawn];
+  for (Bitboard bishops = Board.Men[Side][Bishop]; bishops; bishops = PopLowest(bishops)) {
+    const int s = LowestSquare(bishops);
+    const Bitboard reach = BishopAttacksOf(s) & ~ownPawns;
+    EvalScore +=
+        Sign<Side> * (BishopSquareTable[Mirror<Side>(s)] + BishopMobility * PopCount(reach));
+    if (reach & KingZone[Enemy]) Attackers[Side]++, AttackWeight[Side] += BishopAttackWeight;
+  }
+}
+
+// The bishop pair, or the lone bishop's pawns on its colour and its play on both wings.
+template <int Side>
+void AddBishopCount(const PlyState& state, bool wings) {
+  constexpr int Enemy = 1 - Side;
+  const Bitboard bishops = Board.Men[Side][Bishop];
+  // Three or more bishops get neither term.
+  const int count = PopCount(bishops);
+  if (count == 2) {
+    EvalScore += Sign<Side> * BishopPairBonus[CentreType];
+  } else if (count == 1) {
+    EvalScore -= Sign<Side> * LoneBishopPawns(bishops, Board.Men[Side][Pawn]);
+    if (wings && !Board.Men[Enemy][Bishop])
+      EvalScore += Sign<Side> * WingBonus(UnitsOf<Enemy>(state));
+  }
+}
+
+// Side's rooks: square table, mobility, the king-zone count, files and the seventh rank.
+template <int Side>
+void EvaluateRooks() {
+  constexpr int Enemy = 1 - Side;
+  const Bitboard ownPawns = Board.Men[Side][Pawn];
+  const int enemyKing = EvalKingSq[Enemy];
+  for (Bitboard rooks = Board.Men[Side][Rook]; rooks; rooks = PopLowest(rooks)) {
+    const int s = LowestSquare(rooks);
+    const Bitboard reach = RookAttacksOf(s) & ~ownPawns;
+    EvalScore += Sign<Side> * (RookSquareTable[Mirror<Side>(s)] + RookMobility * PopCount(reach));
+    if (reach & KingZone[Enemy]) Attackers[Side]++, AttackWeight[Side] += RookAttackWeight;
+    EvalScore +=
+        Sign<Side> * RookFileTerms(FileOfSquare(s), ownPawns, Board.Men[Enemy][Queen], enemyKing);
+    // On the seventh (or the eighth) the rook attacks pawns on its rank or holds the king on
+    // its last one.
+    const int rank = RankOfSquare(s);
+    if (OwnRank<Side>(rank) >= Rank7 && (RankOfSquare(enemyKing) == OwnRank<Side>(Rank8) ||
+                                         (Board.Men[Enemy][Pawn] & RankMask[rank])))
+      EvalScore += Sign<Side> * RookOnSeventhBonus;
+  }
+}
+
+// Side's queens: square table, mobility, the king-zone count, the early queen, the seventh.
+template <int Side>
+void EvaluateQueens(int ply) {
+  constexpr int Enemy = 1 - Side;
+  const bool mayCastle = (PlyStates[ply].Castling & (Side == White ? 3 : 12)) != 0;
+  const int enemyKing = EvalKingSq[Enemy];
+  for (Bitboard queens = Board.Men[Side][Queen]; queens; queens = PopLowest(queens)) {
+    const int s = LowestSquare(queens);
+    const Bitboard reach = QueenAttacksOf(s) & ~Board.Men[Side][Pawn];
+    EvalScore += Sign<Side> * (QueenSquareTable[Mirror<Side>(s)] + QueenMobility * PopCount(reach));
+    if (reach & KingZone[Enemy]) Attackers[Side]++, AttackWeight[Side] += QueenAttackWeight;
+    const int rank = RankOfSquare(s);
+    // Out before the king has castled, the queen only gets chased.
+    if (OwnRank<Side>(rank) > Rank2 && mayCastle) EvalScore -= Sign<Side> * EarlyQueenPenalty;
+    // Queen and rook together on the seventh against a king on its last rank mate often.
+    if (OwnRank<Side>(rank) >= Rank7 && RankOfSquare(enemyKing) == OwnRank<Side>(Rank8) &&
+        (Board.Men[Side][Rook] & RankMask[rank]))
+      EvalScore += Sign<Side> * QueenAndRookOnSeventhBonus;
+  }
+}
+
 }  // namespace
 
 void EvaluateTrappedBishops() {
-  // A bishop that took a pawn in the enemy corner is shut in by the pawn beside it.
-  if (WhiteBishops & MaskA7H7B8G8) {
-    if (On(WhiteBishops, A7) && On(BlackPawns, B6)) EvalScore -= TrappedBishopPenalty;
-    if (On(WhiteBishops, B8) && On(BlackPawns, C7)) EvalScore -= TrappedBishopPenalty;
-    if (On(WhiteBishops, H7) && On(BlackPawns, G6)) EvalScore -= TrappedBishopPenalty;
-    if (On(WhiteBishops, G8) && On(BlackPawns, F7)) EvalScore -= TrappedBishopPenalty;
-  }
-  if (BlackBishops & MaskB1G1A2H2) {
-    if (On(BlackBishops, A2) && On(WhitePawns, B3)) EvalScore += TrappedBishopPenalty;
-    if (On(BlackBishops, B1) && On(WhitePawns, C2)) EvalScore += TrappedBishopPenalty;
-    if (On(BlackBishops, H2) && On(WhitePawns, G3)) EvalScore += TrappedBishopPenalty;
-    if (On(BlackBishops, G1) && On(WhitePawns, F2)) EvalScore += TrappedBishopPenalty;
-  }
+  AddTrappedBishops<White>();
+  AddTrappedBishops<Black>();
 }
 
 void EvaluateBlockedCentrePawns() {
-  // A centre pawn that cannot move keeps the bishop behind it at home.
-  if (On(WhitePawns, E2) && On(AllPieces, E3) && On(WhiteBishops, F1))
-    EvalScore -= BlockedCentrePenalty;
-  if (On(WhitePawns, D2) && On(AllPieces, D3) && On(WhiteBishops, C1))
-    EvalScore -= BlockedCentrePenalty;
-  if (On(BlackPawns, E7) && On(AllPieces, E6) && On(BlackBishops, F8))
-    EvalScore += BlockedCentrePenalty;
-  if (On(BlackPawns, D7) && On(AllPieces, D6) && On(BlackBishops, C8))
-    EvalScore += BlockedCentrePenalty;
+  AddBlockedCentrePawns<White>();
+  AddBlockedCentrePawns<Black>();
 }
 
-void EvaluateWhiteKnights() {
-  for (Bitboard knights = WhiteKnights; knights; knights = PopLowest(knights)) {
-    const int s = LowestSquare(knights);
-    const Bitboard reach = KnightAttacks[s] & ~WhitePawns;
-    EvalScore += KnightSquareTable[s] + KnightMobility * PopCount(reach);
-    if (reach & BlackKingZone) WhiteAttackers++, WhiteAttackWeight += KnightAttackWeight;
-    if (PawnAttacksBlack[s] & WhitePawns) EvalScore += KnightOutpostTable[s];
-  }
-}
-
-void EvaluateBlackKnights() {
-  for (Bitboard knights = BlackKnights; knights; knights = PopLowest(knights)) {
-    const int s = LowestSquare(knights);
-    const Bitboard jumps = KnightAttacks[s];
-    EvalScore -= KnightSquareTable[63 - s] + KnightMobility * PopCount(jumps & ~BlackPawns);
-    // Unlike the white knight's, this test keeps the squares of the own pawns: a black knight
-    // that reaches the zone only through one still counts.
-    if (jumps & WhiteKingZone) BlackAttackers++, BlackAttackWeight += KnightAttackWeight;
-    if (PawnAttacksWhite[s] & BlackPawns) EvalScore -= KnightOutpostTable[63 - s];
-  }
-}
-
-void EvaluateWhiteBishops() {
-  for (Bitboard bishops = WhiteBishops; bishops; bishops = PopLowest(bishops)) {
-    const int s = LowestSquare(bishops);
-    const Bitboard reach = BishopAttacksOf(s) & ~WhitePawns;
-    EvalScore += BishopSquareTable[s] + BishopMobility * PopCount(reach);
-    if (reach & BlackKingZone) WhiteAttackers++, WhiteAttackWeight += BishopAttackWeight;
-  }
-}
-
-void EvaluateBlackBishops() {
-  for (Bitboard bishops = BlackBishops; bishops; bishops = PopLowest(bishops)) {
-    const int s = LowestSquare(bishops);
-    const Bitboard reach = BishopAttacksOf(s) & ~BlackPawns;
-    EvalScore -= BishopSquareTable[63 - s] + BishopMobility * PopCount(reach);
-    if (reach & WhiteKingZone) BlackAttackers++, BlackAttackWeight += BishopAttackWeight;
-  }
-}
+void EvaluateWhiteKnights() { EvaluateKnights<White>(); }
+void EvaluateBlackKnights() { EvaluateKnights<Black>(); }
+void EvaluateWhiteBishops() { EvaluateBishops<White>(); }
+void EvaluateBlackBishops() { EvaluateBishops<Black>(); }
 
 void EvaluateBishopPairAndLoneBishops(int ply) {
   const PlyState& state = PlyStates[ply];
@@ -196,79 +262,13 @@ void EvaluateBishopPairAndLoneBishops(int ply) {
   // both sides of the board where a knight cannot.
   const bool wings = EndgamePhase && state.WhiteUnits == state.BlackUnits &&
                      (AllPawns & QueensideFiles) && (AllPawns & KingsideFiles);
-  // Three or more bishops get neither term.
-  const int white = PopCount(WhiteBishops);
-  if (white == 2) {
-    EvalScore += BishopPairBonus[CentreType];
-  } else if (white == 1) {
-    EvalScore -= LoneBishopPawns(WhiteBishops, WhitePawns);
-    if (wings && !BlackBishops) EvalScore += WingBonus(state.BlackUnits);
-  }
-  const int black = PopCount(BlackBishops);
-  if (black == 2) {
-    EvalScore -= BishopPairBonus[CentreType];
-  } else if (black == 1) {
-    EvalScore += LoneBishopPawns(BlackBishops, BlackPawns);
-    if (wings && !WhiteBishops) EvalScore -= WingBonus(state.WhiteUnits);
-  }
+  AddBishopCount<White>(state, wings);
+  AddBishopCount<Black>(state, wings);
 }
 
-void EvaluateWhiteRooks() {
-  for (Bitboard rooks = WhiteRooks; rooks; rooks = PopLowest(rooks)) {
-    const int s = LowestSquare(rooks);
-    const Bitboard reach = RookAttacksOf(s) & ~WhitePawns;
-    EvalScore += RookSquareTable[s] + RookMobility * PopCount(reach);
-    if (reach & BlackKingZone) WhiteAttackers++, WhiteAttackWeight += RookAttackWeight;
-    EvalScore += RookFileTerms(FileOfSquare(s), WhitePawns, BlackQueens, EvalBlackKingSq);
-    // On the seventh (or the eighth) the rook attacks pawns on its rank or holds the king on
-    // its last one.
-    const int rank = RankOfSquare(s);
-    if (rank >= Rank7 && (RankOfSquare(EvalBlackKingSq) == Rank8 || (BlackPawns & RankMask[rank])))
-      EvalScore += RookOnSeventhBonus;
-  }
-}
-
-void EvaluateBlackRooks() {
-  for (Bitboard rooks = BlackRooks; rooks; rooks = PopLowest(rooks)) {
-    const int s = LowestSquare(rooks);
-    const Bitboard reach = RookAttacksOf(s) & ~BlackPawns;
-    EvalScore -= RookSquareTable[63 - s] + RookMobility * PopCount(reach);
-    if (reach & WhiteKingZone) BlackAttackers++, BlackAttackWeight += RookAttackWeight;
-    EvalScore -= RookFileTerms(FileOfSquare(s), BlackPawns, WhiteQueens, EvalWhiteKingSq);
-    const int rank = RankOfSquare(s);
-    if (rank <= Rank2 && (RankOfSquare(EvalWhiteKingSq) == Rank1 || (WhitePawns & RankMask[rank])))
-      EvalScore -= RookOnSeventhBonus;
-  }
-}
-
-void EvaluateWhiteQueens(int ply) {
-  const bool mayCastle = (PlyStates[ply].Castling & 3) != 0;
-  for (Bitboard queens = WhiteQueens; queens; queens = PopLowest(queens)) {
-    const int s = LowestSquare(queens);
-    const Bitboard reach = QueenAttacksOf(s) & ~WhitePawns;
-    EvalScore += QueenSquareTable[s] + QueenMobility * PopCount(reach);
-    if (reach & BlackKingZone) WhiteAttackers++, WhiteAttackWeight += QueenAttackWeight;
-    const int rank = RankOfSquare(s);
-    // Out before the king has castled, the queen only gets chased.
-    if (rank > Rank2 && mayCastle) EvalScore -= EarlyQueenPenalty;
-    // Queen and rook together on the seventh against a king on its last rank mate often.
-    if (rank >= Rank7 && RankOfSquare(EvalBlackKingSq) == Rank8 && (WhiteRooks & RankMask[rank]))
-      EvalScore += QueenAndRookOnSeventhBonus;
-  }
-}
-
-void EvaluateBlackQueens(int ply) {
-  const bool mayCastle = (PlyStates[ply].Castling & 12) != 0;
-  for (Bitboard queens = BlackQueens; queens; queens = PopLowest(queens)) {
-    const int s = LowestSquare(queens);
-    const Bitboard reach = QueenAttacksOf(s) & ~BlackPawns;
-    EvalScore -= QueenSquareTable[63 - s] + QueenMobility * PopCount(reach);
-    if (reach & WhiteKingZone) BlackAttackers++, BlackAttackWeight += QueenAttackWeight;
-    const int rank = RankOfSquare(s);
-    if (rank < Rank7 && mayCastle) EvalScore += EarlyQueenPenalty;
-    if (rank <= Rank2 && RankOfSquare(EvalWhiteKingSq) == Rank1 && (BlackRooks & RankMask[rank]))
-      EvalScore -= QueenAndRookOnSeventhBonus;
-  }
-}
+void EvaluateWhiteRooks() { EvaluateRooks<White>(); }
+void EvaluateBlackRooks() { EvaluateRooks<Black>(); }
+void EvaluateWhiteQueens(int ply) { EvaluateQueens<White>(ply); }
+void EvaluateBlackQueens(int ply) { EvaluateQueens<Black>(ply); }
 
 }  // namespace velmo

@@ -7,6 +7,7 @@
 #include "core/bitboards.h"
 #include "core/init.h"
 #include "eval/eval.h"
+#include "eval/sides.h"
 #include "search/see.h"
 
 namespace velmo {
@@ -16,6 +17,8 @@ int64_t PawnHashEntries = 0;
 uint32_t PawnHashMask = 0;
 
 namespace {
+
+using namespace sides;
 
 // The index is the 32-bit pawn key under the mask, so larger tables could never be reached.
 constexpr int64_t MaxPawnEntries = int64_t(1) << 32;
@@ -47,7 +50,7 @@ constexpr uint8_t FileBit[9] = {0, 1, 2, 4, 8, 16, 32, 64, 128};
 constexpr int WeakPawnPenalty = 10;          // isolated or backward, middlegame
 constexpr int WeakPawnOpenPenalty = 10;      // the same with no pawn ahead on its file
 constexpr int WeakPawnEndPenalty = 20;       // isolated, or a white backward pawn, endgame
-constexpr int BlackBackwardEndPenalty = 12;  // a black backward pawn costs less: intended
+constexpr int BlackBackwardEndPenalty = 12;  // a black backward pawn, endgame
 constexpr int DoubledMiddlePenalty = 7;      // paid by each pawn of the file
 constexpr int DoubledEndPenalty = 10;
 constexpr int DefendedPawnBonus = 2;
@@ -65,130 +68,87 @@ constexpr int DefendedPassedMiddleBonus = 10;
 constexpr int InfoBlackShift = 8;
 constexpr int InfoCentreShift = 16;
 
+// Side's pawn on s, no neighbour behind it, is backward unless it can walk to a square a
+// neighbour defends before an enemy pawn, a blocker or a lost fight on the way stops it.
+template <int Side>
+bool IsBackward(int s, Bitboard own, Bitboard enemy, Bitboard allPawns) {
+  constexpr int Enemy = 1 - Side;
+  for (int t = s; BeforeRank<Side>(t, 8); t += StepForward<Side>) {
+    const int u = t + StepForward<Side>;
+    if (allPawns & SquareMask[u]) return true;
+    const int attackers = PopCount(PawnAttacks<Side>[u] & enemy);
+    const int defenders = PopCount(PawnAttacks<Enemy>[u] & own);
+    if (defenders < attackers) return true;
+    if (defenders > 0) return false;
+  }
+  return true;
+}
+
+// Adds the skeleton terms of side's pawns to the white-minus-black scores and returns the
+// files of its passed pawns.
+template <int Side>
+uint8_t AddPawnTerms(int& middlegame, int& endgame) {
+  constexpr int Enemy = 1 - Side;
+  // A black backward pawn costs less in the endgame than a white one: intended.
+  constexpr int BackwardEndPenalty = Side == White ? WeakPawnEndPenalty : BlackBackwardEndPenalty;
+  const Bitboard own = Board.Men[Side][Pawn], enemy = Board.Men[Enemy][Pawn];
+  const Bitboard allPawns = WhitePawns | BlackPawns;
+  uint8_t passedFiles = 0;
+
+  for (Bitboard pawns = own; pawns; pawns = PopLowest(pawns)) {
+    const int s = LowestSquare(pawns);
+    const int f = FileNumber[s], r = RankNumberOf<Side>(s);
+    middlegame += Sign<Side> * PawnSquareTable[Mirror<Side>(s)];
+    endgame += Sign<Side> * PawnSquareTable[Mirror<Side>(s)];
+    const bool doubled = PopCount(own & FileMask[f - 1]) > 1;
+    const bool passed = !(PassedMask<Side>[s] & enemy);
+    int weakEndPenalty = 0;  // isolated or backward: the endgame penalty, else 0
+    if (passed)
+      passedFiles |= FileBit[f];
+    else if (!(AdjacentFiles[s] & own))
+      weakEndPenalty = WeakPawnEndPenalty;  // isolated
+    else if (!(AdjacentBehind<Side>[s] & own) && IsBackward<Side>(s, own, enemy, allPawns))
+      weakEndPenalty = BackwardEndPenalty;
+    if (weakEndPenalty) {
+      middlegame -= Sign<Side> * WeakPawnPenalty;
+      if (!(FileAhead<Side>[s] & allPawns)) middlegame -= Sign<Side> * WeakPawnOpenPenalty;
+      endgame -= Sign<Side> * weakEndPenalty;
+    }
+    if (doubled) {
+      middlegame -= Sign<Side> * DoubledMiddlePenalty;
+      endgame -= Sign<Side> * DoubledEndPenalty;
+    }
+    if (AdjacentFiles[s] & RankMask[RankOf[s]] & own) {
+      middlegame += Sign<Side> * PhalanxBonus[r];
+      endgame += Sign<Side> * PhalanxBonus[r];
+    } else if (PawnAttacks<Enemy>[s] & own) {
+      middlegame += Sign<Side> * DefendedPawnBonus;
+      endgame += Sign<Side> * DefendedPawnBonus;
+    }
+    // A candidate has a free file and wins the fight for the first contested square on it.
+    if (!passed && !(FileAhead<Side>[s] & enemy)) {
+      for (int u = s + StepForward<Side>; BeforeRank<Side>(u, 7); u += StepForward<Side>) {
+        if (allPawns & SquareMask[u]) break;
+        const int attackers = PopCount(PawnAttacks<Side>[u] & enemy);
+        if (attackers == 0) continue;
+        if (PassedMask<Side>[u] & enemy) break;
+        if (PopCount(PawnAttacks<Enemy>[u] & own) >= attackers) {
+          middlegame += Sign<Side> * CandidateBonus[r];
+          endgame += Sign<Side> * CandidateBonus[r];
+        }
+        break;
+      }
+    }
+  }
+  return passedFiles;
+}
+
 // The skeleton from scratch: the scores, the passed files and the centre type, key unset.
 PawnEntry ComputePawnEntry() {
   const Bitboard allPawns = WhitePawns | BlackPawns;
-  int middlegame = 0, endgame = 0, candidates = 0;
-  uint8_t whitePassed = 0, blackPassed = 0;
-
-  for (Bitboard pawns = WhitePawns; pawns; pawns = PopLowest(pawns)) {
-    const int s = LowestSquare(pawns);
-    const int f = FileNumber[s], r = RankNumber[s];
-    middlegame += PawnSquareTable[s];
-    endgame += PawnSquareTable[s];
-    const bool doubled = PopCount(WhitePawns & FileMask[f - 1]) > 1;
-    const bool passed = !(PassedMaskWhite[s] & BlackPawns);
-    if (passed) {
-      whitePassed |= FileBit[f];
-    } else if (!(AdjacentFiles[s] & WhitePawns)) {
-      // Isolated.
-      middlegame -= WeakPawnPenalty;
-      if (!(FileAbove[s] & allPawns)) middlegame -= WeakPawnOpenPenalty;
-      endgame -= WeakPawnEndPenalty;
-    } else if (!(AdjacentBelow[s] & WhitePawns)) {
-      // No neighbour can come up beside it: it is backward unless it can walk to a square a
-      // neighbour defends before an enemy pawn, a blocker or a lost fight on the way stops it.
-      bool backward = true;
-      for (int t = s; t < 56; t += 8) {
-        const int u = t + 8;
-        if (allPawns & SquareMask[u]) break;
-        const int attackers = PopCount(PawnAttacksWhite[u] & BlackPawns);
-        const int defenders = PopCount(PawnAttacksBlack[u] & WhitePawns);
-        if (defenders < attackers) break;
-        if (defenders > 0) {
-          backward = false;
-          break;
-        }
-      }
-      if (backward) {
-        middlegame -= WeakPawnPenalty;
-        if (!(FileAbove[s] & allPawns)) middlegame -= WeakPawnOpenPenalty;
-        endgame -= WeakPawnEndPenalty;
-      }
-    }
-    if (doubled) {
-      middlegame -= DoubledMiddlePenalty;
-      endgame -= DoubledEndPenalty;
-    }
-    if (AdjacentFiles[s] & RankMask[r - 1] & WhitePawns) {
-      middlegame += PhalanxBonus[r];
-      endgame += PhalanxBonus[r];
-    } else if (PawnAttacksBlack[s] & WhitePawns) {
-      middlegame += DefendedPawnBonus;
-      endgame += DefendedPawnBonus;
-    }
-    // A candidate has a free file and wins the fight for the first contested square on it.
-    if (!passed && !(FileAbove[s] & BlackPawns)) {
-      for (int u = s + 8; u < 48; u += 8) {
-        if (allPawns & SquareMask[u]) break;
-        const int attackers = PopCount(PawnAttacksWhite[u] & BlackPawns);
-        if (attackers == 0) continue;
-        if (PassedMaskWhite[u] & BlackPawns) break;
-        if (PopCount(PawnAttacksBlack[u] & WhitePawns) >= attackers)
-          candidates += CandidateBonus[r];
-        break;
-      }
-    }
-  }
-
-  for (Bitboard pawns = BlackPawns; pawns; pawns = PopLowest(pawns)) {
-    const int s = LowestSquare(pawns);
-    const int f = FileNumber[s], r = 9 - RankNumber[s];  // rank seen from black
-    middlegame -= PawnSquareTable[63 - s];
-    endgame -= PawnSquareTable[63 - s];
-    const bool doubled = PopCount(BlackPawns & FileMask[f - 1]) > 1;
-    const bool passed = !(PassedMaskBlack[s] & WhitePawns);
-    if (passed) {
-      blackPassed |= FileBit[f];
-    } else if (!(AdjacentFiles[s] & BlackPawns)) {
-      middlegame += WeakPawnPenalty;
-      if (!(FileBelow[s] & allPawns)) middlegame += WeakPawnOpenPenalty;
-      endgame += WeakPawnEndPenalty;
-    } else if (!(AdjacentAbove[s] & BlackPawns)) {
-      bool backward = true;
-      for (int t = s; t > 7; t -= 8) {
-        const int u = t - 8;
-        if (allPawns & SquareMask[u]) break;
-        const int attackers = PopCount(PawnAttacksBlack[u] & WhitePawns);
-        const int defenders = PopCount(PawnAttacksWhite[u] & BlackPawns);
-        if (defenders < attackers) break;
-        if (defenders > 0) {
-          backward = false;
-          break;
-        }
-      }
-      if (backward) {
-        middlegame += WeakPawnPenalty;
-        if (!(FileBelow[s] & allPawns)) middlegame += WeakPawnOpenPenalty;
-        endgame += BlackBackwardEndPenalty;  // 12, not white's 20: intended
-      }
-    }
-    if (doubled) {
-      middlegame += DoubledMiddlePenalty;
-      endgame += DoubledEndPenalty;
-    }
-    if (AdjacentFiles[s] & RankMask[RankOf[s]] & BlackPawns) {
-      middlegame -= PhalanxBonus[r];
-      endgame -= PhalanxBonus[r];
-    } else if (PawnAttacksWhite[s] & BlackPawns) {
-      middlegame -= DefendedPawnBonus;
-      endgame -= DefendedPawnBonus;
-    }
-    if (!passed && !(FileBelow[s] & WhitePawns)) {
-      for (int u = s - 8; u > 15; u -= 8) {
-        if (allPawns & SquareMask[u]) break;
-        const int attackers = PopCount(PawnAttacksBlack[u] & WhitePawns);
-        if (attackers == 0) continue;
-        if (PassedMaskBlack[u] & WhitePawns) break;
-        if (PopCount(PawnAttacksWhite[u] & BlackPawns) >= attackers)
-          candidates -= CandidateBonus[r];
-        break;
-      }
-    }
-  }
-
-  middlegame += candidates;
-  endgame += candidates;
+  int middlegame = 0, endgame = 0;
+  const uint8_t whitePassed = AddPawnTerms<White>(middlegame, endgame);
+  const uint8_t blackPassed = AddPawnTerms<Black>(middlegame, endgame);
 
   // 0: an open centre; 2: the d- and e-pawns locked head-on in pairs; 1: anything between.
   const Bitboard centreFiles = FileMask[3] | FileMask[4];
@@ -204,26 +164,34 @@ PawnEntry ComputePawnEntry() {
   return {0, middlegame, info, endgame};
 }
 
-// The value of the passed pawn of colour on s: in the endgame by the race to the queening
-// square and the kings' distances to its stop square, in the middlegame by its rank alone;
-// more when a pawn defends it, half when an enemy man stands on its stop square.
-int PassedPawnValue(int colour, int side, int s, const PlyState& state) {
-  const int enemy = colour ^ 1;
-  const int stop = colour == White ? s + 8 : s - 8;
-  const int rank = colour == White ? RankNumber[s] : 9 - RankNumber[s];
-  const int ownKing = colour == White ? EvalWhiteKingSq : EvalBlackKingSq;
-  const int enemyKing = colour == White ? EvalBlackKingSq : EvalWhiteKingSq;
-  const int enemyUnits = colour == White ? state.BlackUnits : state.WhiteUnits;
+template <int Side>
+bool KingCatches(int toMove, int pawnSq, int kingSq) {
+  // Counted from a single step even on the starting rank; the defender's move is a tempo.
+  const int moves = 8 - RankNumberOf<Side>(pawnSq) + (toMove != Side ? 1 : 0);
+  return Distance[kingSq][QueeningSquare<Side>(pawnSq)] <= moves;
+}
+
+// The value of side's passed pawn on s: in the endgame by the race to the queening square
+// and the kings' distances to its stop square, in the middlegame by its rank alone; more when
+// a pawn defends it, half when an enemy man stands on its stop square. toMove is the side to
+// move.
+template <int Side>
+int PassedPawnValue(int toMove, int s, const PlyState& state) {
+  constexpr int Enemy = 1 - Side;
+  const int stop = s + StepForward<Side>;
+  const int rank = RankNumberOf<Side>(s);
+  const int ownKing = EvalKingSq[Side], enemyKing = EvalKingSq[Enemy];
   int base;
   if (EndgamePhase) {
     base = PassedEndBase;
     int v = PassedEndValue;
-    if (enemyUnits == 0 && !KingCatchesPawn(colour, side, s, enemyKing)) v += UnstoppableBonus;
-    if (!PawnPushUnsafe(s, colour)) v += SafePushBonus;
+    if (UnitsOf<Enemy>(state) == 0 && !KingCatches<Side>(toMove, s, enemyKing))
+      v += UnstoppableBonus;
+    if (!PawnPushUnsafe(s, Side)) v += SafePushBonus;
     // Knights are the worst defenders against a rook pawn.
-    const Bitboard* enemyMen = Board.Men[enemy];
+    const Bitboard* enemyMen = Board.Men[Enemy];
     const int f = FileNumber[s];
-    if ((f == 1 || f == 8) && !(Board.RooksQueens[enemy] | enemyMen[Bishop]) && enemyMen[Knight])
+    if ((f == 1 || f == 8) && !(Board.RooksQueens[Enemy] | enemyMen[Bishop]) && enemyMen[Knight])
       base += RookPawnAgainstKnightBonus;
     v -= OwnKingDistanceWeight * Distance[ownKing][stop];
     v += EnemyKingDistanceWeight * Distance[enemyKing][stop];
@@ -231,11 +199,22 @@ int PassedPawnValue(int colour, int side, int s, const PlyState& state) {
   } else {
     base = PassedMiddleBonus[rank];
   }
-  const Bitboard defenders = colour == White ? PawnAttacksBlack[s] : PawnAttacksWhite[s];
-  if (defenders & Board.Men[colour][Pawn])
+  if (PawnAttacks<Enemy>[s] & Board.Men[Side][Pawn])
     base += EndgamePhase ? DefendedPassedEndBonus : DefendedPassedMiddleBonus;
-  if (Board.Men[enemy][0] & SquareMask[stop]) base /= 2;  // blockaded
+  if (Board.Men[Enemy][0] & SquareMask[stop]) base /= 2;  // blockaded
   return base;
+}
+
+// Adds side's passed pawns: the most advanced pawn of each passed file. Two structures can
+// share a 32-bit pawn key, so a hit may name a file that holds no such pawn here: that file
+// is passed over.
+template <int Side>
+void AddPassedPawns(int toMove, const PlyState& state) {
+  for (unsigned files = PassedFiles[Side]; files; files &= files - 1) {
+    const Bitboard pawns = Board.Men[Side][Pawn] & FileMask[LowestBit32(files)];
+    if (pawns)
+      EvalScore += Sign<Side> * PassedPawnValue<Side>(toMove, Foremost<Side>(pawns), state);
+  }
 }
 
 }  // namespace
@@ -276,35 +255,21 @@ PawnScores EvaluatePawns(int ply) {
     entry.Key = key;
     if (slot) *slot = entry;
   }
-  WhitePassedFiles = uint8_t(entry.Info);
-  BlackPassedFiles = uint8_t(entry.Info >> InfoBlackShift);
+  PassedFiles[White] = uint8_t(entry.Info);
+  PassedFiles[Black] = uint8_t(entry.Info >> InfoBlackShift);
   CentreType = int(uint8_t(entry.Info >> InfoCentreShift));
   return {entry.Middlegame, entry.Endgame};
 }
 
 void EvaluatePassedPawns(int side, int ply) {
   const PlyState& state = PlyStates[ply];
-  // The most advanced pawn of each passed file. Two structures can share a 32-bit pawn key,
-  // so a hit may name a file that holds no such pawn here: that file is passed over.
-  for (unsigned files = WhitePassedFiles; files; files &= files - 1) {
-    const Bitboard pawns = WhitePawns & FileMask[LowestBit32(files)];
-    if (pawns) EvalScore += PassedPawnValue(White, side, HighestSquare(pawns), state);
-  }
-  for (unsigned files = BlackPassedFiles; files; files &= files - 1) {
-    const Bitboard pawns = BlackPawns & FileMask[LowestBit32(files)];
-    if (pawns) EvalScore -= PassedPawnValue(Black, side, LowestSquare(pawns), state);
-  }
+  AddPassedPawns<White>(side, state);
+  AddPassedPawns<Black>(side, state);
 }
 
 bool KingCatchesPawn(int colour, int side, int pawnSq, int kingSq) {
-  // Counted from a single step even on the starting rank; the defender's move is a tempo.
-  const int file = FileOf[pawnSq];
-  if (colour == White) {
-    const int moves = 8 - RankNumber[pawnSq] + (side == Black ? 1 : 0);
-    return Distance[kingSq][56 + file] <= moves;
-  }
-  const int moves = RankNumber[pawnSq] - 1 + (side == White ? 1 : 0);
-  return Distance[kingSq][file] <= moves;
+  return colour == White ? KingCatches<White>(side, pawnSq, kingSq)
+                         : KingCatches<Black>(side, pawnSq, kingSq);
 }
 
 bool PawnPushUnsafe(int s, int colour) {
