@@ -107,12 +107,12 @@ bool PlacementIsLegal() {
 // passed, would make the generators build moves that do not fit the board.
 void DropImpossibleRights() {
   PlyState& state = PlyStates[1];
-  if (!(WhiteKing & SquareMask[4])) state.Castling &= ~CastleWhite;
-  if (!(WhiteRooks & SquareMask[7])) state.Castling &= ~CastleWhiteShort;
-  if (!(WhiteRooks & SquareMask[0])) state.Castling &= ~CastleWhiteLong;
-  if (!(BlackKing & SquareMask[60])) state.Castling &= ~CastleBlack;
-  if (!(BlackRooks & SquareMask[63])) state.Castling &= ~CastleBlackShort;
-  if (!(BlackRooks & SquareMask[56])) state.Castling &= ~CastleBlackLong;
+  if (!(WhiteKing & SquareMask[E1])) state.Castling &= ~CastleWhite;
+  if (!(WhiteRooks & SquareMask[H1])) state.Castling &= ~CastleWhiteShort;
+  if (!(WhiteRooks & SquareMask[A1])) state.Castling &= ~CastleWhiteLong;
+  if (!(BlackKing & SquareMask[E8])) state.Castling &= ~CastleBlack;
+  if (!(BlackRooks & SquareMask[H8])) state.Castling &= ~CastleBlackShort;
+  if (!(BlackRooks & SquareMask[A8])) state.Castling &= ~CastleBlackLong;
 
   const int ep = state.EpSquare;
   if (ep == 0) return;

@@ -152,10 +152,10 @@ void InitMasks() {
   CastleEmptyWQ = Squares("b1 c1 d1");
   CastleEmptyBK = Squares("f8 g8");
   CastleEmptyBQ = Squares("b8 c8 d8");
-  CastleMoveWK = MoveCastle | 0x60604;
-  CastleMoveWQ = MoveCastle | 0x60204;
-  CastleMoveBK = MoveCastle | 0x63e3c;
-  CastleMoveBQ = MoveCastle | 0x63a3c;
+  CastleMoveWK = MakeMoveWord(E1, G1, King) | MoveCastle;
+  CastleMoveWQ = MakeMoveWord(E1, C1, King) | MoveCastle;
+  CastleMoveBK = MakeMoveWord(E8, G8, King) | MoveCastle;
+  CastleMoveBQ = MakeMoveWord(E8, C8, King) | MoveCastle;
 }
 
 void InitTables() {

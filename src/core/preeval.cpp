@@ -16,8 +16,8 @@ int PieceUnits(int side) {
 int MaterialBalance() {
   int balance = 0;
   for (int type = Pawn; type <= Queen; type++)
-    balance += MaterialValue[type] *
-               (PopCount(Board.Men[White][type]) - PopCount(Board.Men[Black][type]));
+    balance +=
+        MaterialValue[type] * (PopCount(Board.Men[White][type]) - PopCount(Board.Men[Black][type]));
   return balance;
 }
 

@@ -13,8 +13,7 @@ namespace {
 
 using namespace sides;
 
-// The squares of the rules, seen from white; black's are their rank flips.
-constexpr int A7 = 48, B7 = 49, G7 = 54, H7 = 55, A8 = 56, H8 = 63;
+// The rules name their squares as white sees them; black's are their rank flips.
 constexpr int FileA = 0, FileH = 7;
 
 // The men of one side, the king left out.

@@ -91,9 +91,8 @@ constexpr int KnightAttackWeight = 1, BishopAttackWeight = 1, RookAttackWeight =
 
 constexpr int Rank2 = 1, Rank7 = 6, Rank8 = 7;
 
-// The squares of the fixed bishop patterns, seen from white; black's are their rank flips.
-constexpr int C1 = 2, F1 = 5, D2 = 11, E2 = 12, D3 = 19, E3 = 20, B6 = 41, G6 = 46, A7 = 48,
-              C7 = 50, F7 = 53, H7 = 55, B8 = 57, G8 = 62;
+// The fixed bishop patterns name their squares as white sees them; black's are their rank
+// flips.
 
 inline bool On(Bitboard board, int s) { return (board & SquareMask[s]) != 0; }
 

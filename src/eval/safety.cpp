@@ -111,8 +111,7 @@ constexpr int KingAttackWeight = 15;
 constexpr int ShutInRookPenalty = 45;
 constexpr int BoxedInKingPenalty = 8;
 
-// The squares of the king patterns, seen from white; black's are their rank flips.
-constexpr int A1 = 0, B1 = 1, D1 = 3, E1 = 4, G1 = 6, H1 = 7;
+// The king patterns name their squares as white sees them; black's are their rank flips.
 constexpr int Rank1 = 0, Rank2 = 1;
 
 // Castling rights of the ply record.

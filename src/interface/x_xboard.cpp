@@ -169,10 +169,10 @@ void EditDone(std::string_view, std::string_view) {
   const auto has = [](int side, int type, int s) {
     return (EditMen[side][type] & SquareMask[s]) != 0;
   };
-  if (has(White, King, 4) && has(White, Rook, 7)) rights += 'K';
-  if (has(White, King, 4) && has(White, Rook, 0)) rights += 'Q';
-  if (has(Black, King, 60) && has(Black, Rook, 63)) rights += 'k';
-  if (has(Black, King, 60) && has(Black, Rook, 56)) rights += 'q';
+  if (has(White, King, E1) && has(White, Rook, H1)) rights += 'K';
+  if (has(White, King, E1) && has(White, Rook, A1)) rights += 'Q';
+  if (has(Black, King, E8) && has(Black, Rook, H8)) rights += 'k';
+  if (has(Black, King, E8) && has(Black, Rook, A8)) rights += 'q';
   fen += rights.empty() ? "-" : rights;
   fen += " -";
   SetupFromFen(fen);

@@ -83,19 +83,19 @@ void GenerateQuietsT(int ply) {
   if constexpr (Side == White) {
     if (state.Castling & CastleWhite) {
       if ((state.Castling & CastleWhiteShort) && !(AllPieces & CastleEmptyWK) &&
-          !AttackedByBlack(4) && (WhiteRooks & SquareMask[7]) && !AttackedByBlack(5))
+          !AttackedByBlack(E1) && (WhiteRooks & SquareMask[H1]) && !AttackedByBlack(F1))
         *out++ = CastleMoveWK;
       if ((state.Castling & CastleWhiteLong) && !(AllPieces & CastleEmptyWQ) &&
-          !AttackedByBlack(4) && (WhiteRooks & SquareMask[0]) && !AttackedByBlack(3))
+          !AttackedByBlack(E1) && (WhiteRooks & SquareMask[A1]) && !AttackedByBlack(D1))
         *out++ = CastleMoveWQ;
     }
   } else {
     if (state.Castling & CastleBlack) {
       if ((state.Castling & CastleBlackShort) && !(AllPieces & CastleEmptyBK) &&
-          !AttackedByWhite(60) && (BlackRooks & SquareMask[63]) && !AttackedByWhite(61))
+          !AttackedByWhite(E8) && (BlackRooks & SquareMask[H8]) && !AttackedByWhite(F8))
         *out++ = CastleMoveBK;
       if ((state.Castling & CastleBlackLong) && !(AllPieces & CastleEmptyBQ) &&
-          !AttackedByWhite(60) && (BlackRooks & SquareMask[56]) && !AttackedByWhite(59))
+          !AttackedByWhite(E8) && (BlackRooks & SquareMask[A8]) && !AttackedByWhite(D8))
         *out++ = CastleMoveBQ;
     }
   }

@@ -33,21 +33,21 @@ namespace {
 // square it passes and its destination not attacked.
 bool CastlingIsValid(int side, int to, int castling) {
   if (side == White) {
-    if (to == 6)
+    if (to == G1)
       return (castling & CastleWhiteShort) && !(AllPieces & CastleEmptyWK) &&
-             (WhiteRooks & SquareMask[7]) && !AttackedByBlack(4) && !AttackedByBlack(5) &&
-             !AttackedByBlack(6);
+             (WhiteRooks & SquareMask[H1]) && !AttackedByBlack(E1) && !AttackedByBlack(F1) &&
+             !AttackedByBlack(G1);
     return (castling & CastleWhiteLong) && !(AllPieces & CastleEmptyWQ) &&
-           (WhiteRooks & SquareMask[0]) && !AttackedByBlack(4) && !AttackedByBlack(3) &&
-           !AttackedByBlack(2);
+           (WhiteRooks & SquareMask[A1]) && !AttackedByBlack(E1) && !AttackedByBlack(D1) &&
+           !AttackedByBlack(C1);
   }
-  if (to == 62)
+  if (to == G8)
     return (castling & CastleBlackShort) && !(AllPieces & CastleEmptyBK) &&
-           (BlackRooks & SquareMask[63]) && !AttackedByWhite(60) && !AttackedByWhite(61) &&
-           !AttackedByWhite(62);
+           (BlackRooks & SquareMask[H8]) && !AttackedByWhite(E8) && !AttackedByWhite(F8) &&
+           !AttackedByWhite(G8);
   return (castling & CastleBlackLong) && !(AllPieces & CastleEmptyBQ) &&
-         (BlackRooks & SquareMask[56]) && !AttackedByWhite(60) && !AttackedByWhite(59) &&
-         !AttackedByWhite(58);
+         (BlackRooks & SquareMask[A8]) && !AttackedByWhite(E8) && !AttackedByWhite(D8) &&
+         !AttackedByWhite(C8);
 }
 
 }  // namespace
