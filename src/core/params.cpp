@@ -1,10 +1,9 @@
 // Square names and the console output routine.
 #include "core/params.h"
 
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <chrono>
+
+#include "core/platform.h"
 
 namespace velmo {
 
@@ -54,26 +53,6 @@ double ClockDays() {
   return std::chrono::duration<double>(now).count() / SecondsPerDay;
 }
 
-void WriteLine(std::string_view text) {
-  // The text and its line feed leave in one system call, so a reader never sees half a line.
-  char newline = '\n';
-  iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {&newline, 1}};
-  int count = 2;
-  iovec* part = parts;
-  while (count > 0) {
-    ssize_t n = ::writev(STDOUT_FILENO, part, count);
-    if (n <= 0) return;  // output cannot fail visibly: a closed pipe just loses the line
-    // A short write (a full pipe) goes on where it stopped.
-    while (count > 0 && static_cast<size_t>(n) >= part->iov_len) {
-      n -= static_cast<ssize_t>(part->iov_len);
-      part++;
-      count--;
-    }
-    if (count > 0) {
-      part->iov_base = static_cast<char*>(part->iov_base) + n;
-      part->iov_len -= static_cast<size_t>(n);
-    }
-  }
-}
+void WriteLine(std::string_view text) { platform::WriteOutputLine(text.data(), text.size()); }
 
 }  // namespace velmo

@@ -1,16 +1,12 @@
 // The endgame-table files: the folder they live in, finding a file whatever the letter case
 // of its name on disk, the start-up presence test, and loading tables into memory on demand.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "core/platform.h"
 #include "egtb/egtb.h"
 
 namespace velmo {
@@ -68,59 +64,48 @@ bool SameNameAnyCase(const char* a, const char* b) {
 
 // ---- The cached listing of the folder ----
 
-// The regular files of the table folder as last read, and the identity of the folder then.
+// Seconds after the folder's last change during which its listing is read afresh.
+constexpr int64_t UnsettledSeconds = 2;
+
 // A folder changed within the same tick of the file system's clock can keep its time stamp,
-// so a listing read within a moment of the folder's last change is not trusted to be whole
-// and is read again at the next look-up; after that the listing stands until the folder's
-// time stamp, inode or device differ.
+// so a stamp taken within a moment of the folder's last change is not trusted.
+bool Settled(const platform::FolderStamp& stamp) {
+  return platform::WallClockSeconds() - stamp.Seconds >= UnsettledSeconds;
+}
+
+// The regular files of the table folder as last read, and the folder's stamp then. An
+// unsettled listing is read again at the next look-up; after that it stands until the
+// folder's stamp differs.
 struct FolderListing {
   bool Read = false;
   bool Settled = false;
   std::string Folder;  // the folder part the listing was read for
-  timespec ModifiedAt = {};
-  ino_t Inode = 0;
-  dev_t Device = 0;
+  platform::FolderStamp Stamp;
   std::vector<std::string> Names;
 };
 
 FolderListing Listing;
 
-// The table folder's identity when the first of the current failed loads happened; null
-// device and inode when the folder could not be read then.
-struct FolderStamp {
-  timespec ModifiedAt = {};
-  ino_t Inode = 0;
-  dev_t Device = 0;
-  bool Settled = false;  // the folder had not changed within a moment of the stamp
-
-  bool operator==(const FolderStamp& other) const {
-    return ModifiedAt.tv_sec == other.ModifiedAt.tv_sec &&
-           ModifiedAt.tv_nsec == other.ModifiedAt.tv_nsec && Inode == other.Inode &&
-           Device == other.Device;
-  }
-};
-
-FolderStamp FailedLoadsStamp;
+// The table folder's stamp when the first of the current failed loads happened (empty when
+// the folder could not be read then).
+platform::FolderStamp FailedLoadsStamp;
+bool FailedLoadsStampSettled = false;
 bool AnyLoadFailed = false;
 
-// Seconds after the folder's last change during which its listing is read afresh.
-constexpr time_t UnsettledSeconds = 2;
+// The path of the table folder itself ("." for the working folder); false when it is too
+// long.
+bool FolderPath(const FolderPart& folder, char* out, size_t size) {
+  if (!WritePath(folder, "", out, size)) return false;
+  if (out[0] == 0) std::strcpy(out, ".");
+  return true;
+}
 
-// The stamp of the table folder as it is now.
-FolderStamp CurrentFolderStamp() {
-  FolderStamp stamp;
+// The stamp of the table folder as it is now; empty when it is no folder.
+platform::FolderStamp CurrentFolderStamp() {
+  platform::FolderStamp stamp;
   char folderPath[4096];
-  const FolderPart folder = TableFolder();
-  if (!WritePath(folder, "", folderPath, sizeof folderPath)) return stamp;
-  if (folderPath[0] == 0) std::strcpy(folderPath, ".");
-  struct stat info;
-  if (stat(folderPath, &info) != 0) return stamp;
-  stamp.ModifiedAt = info.st_mtim;
-  stamp.Inode = info.st_ino;
-  stamp.Device = info.st_dev;
-  timespec now = {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  stamp.Settled = now.tv_sec - info.st_mtim.tv_sec >= UnsettledSeconds;
+  if (FolderPath(TableFolder(), folderPath, sizeof folderPath))
+    platform::StampFolder(folderPath, stamp);
   return stamp;
 }
 
@@ -129,39 +114,13 @@ void ForgetFailedLoads() {
   AnyLoadFailed = false;
 }
 
-bool SameFolder(const FolderListing& listing, std::string_view folder, const struct stat& info) {
-  return listing.Read && listing.Settled && listing.Folder == folder &&
-         listing.ModifiedAt.tv_sec == info.st_mtim.tv_sec &&
-         listing.ModifiedAt.tv_nsec == info.st_mtim.tv_nsec && listing.Inode == info.st_ino &&
-         listing.Device == info.st_dev;
-}
-
-void ReadListing(const FolderPart& folder, const char* folderPath, const struct stat& info) {
+void ReadListing(std::string_view folder, const char* folderPath,
+                 const platform::FolderStamp& stamp) {
   Listing.Read = true;
-  Listing.Folder.assign(folder.Body.data(), folder.Body.size());
-  if (folder.AddSlash) Listing.Folder += '/';
-  Listing.ModifiedAt = info.st_mtim;
-  Listing.Inode = info.st_ino;
-  Listing.Device = info.st_dev;
-  Listing.Names.clear();
-  timespec now = {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  Listing.Settled = now.tv_sec - info.st_mtim.tv_sec >= UnsettledSeconds;
-
-  DIR* dir = opendir(folderPath);
-  if (!dir) return;
-  char path[4096];
-  while (const dirent* entry = readdir(dir)) {
-    bool regular = entry->d_type == DT_REG;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-      // The entry's kind is not told (or it is a link): ask the file itself.
-      struct stat target;
-      regular = WritePath(folder, entry->d_name, path, sizeof path) && stat(path, &target) == 0 &&
-                S_ISREG(target.st_mode);
-    }
-    if (regular) Listing.Names.emplace_back(entry->d_name);
-  }
-  closedir(dir);
+  Listing.Folder.assign(folder.data(), folder.size());
+  Listing.Stamp = stamp;
+  Listing.Settled = Settled(stamp);
+  platform::ListRegularFiles(folderPath, Listing.Names);
 }
 
 // ---- The loader's list ----
@@ -238,16 +197,7 @@ void FreeTable(int table) {
 bool ReadTableFile(const char* name, uint8_t* data, size_t bytes) {
   char path[4096];
   if (!FindTableFile(name, path, sizeof path)) return false;
-  const int file = open(path, O_RDONLY);
-  if (file < 0) return false;
-  size_t done = 0;
-  while (done < bytes) {
-    const ssize_t got = read(file, data + done, bytes - done);
-    if (got <= 0) break;
-    done += size_t(got);
-  }
-  close(file);
-  return done == bytes;
+  return platform::ReadFileStart(path, data, bytes) == int64_t(bytes);
 }
 
 }  // namespace
@@ -263,18 +213,19 @@ std::string TablePath(std::string_view fileName) {
 bool FindTableFile(const char* name, char* path, size_t pathSize) {
   // 1. The name as spelt: one stat call.
   const FolderPart folder = TableFolder();
-  struct stat info;
   if (!WritePath(folder, name, path, pathSize)) return false;
-  if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) return true;
+  if (platform::IsRegularFile(path)) return true;
 
   // 2. Another spelling: the folder's listing, read again only when the folder has changed.
   char folderPath[4096];
-  if (!WritePath(folder, "", folderPath, sizeof folderPath)) return false;
-  if (folderPath[0] == 0) std::strcpy(folderPath, ".");
-  if (stat(folderPath, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  const size_t folderLength = folder.Body.size() + (folder.AddSlash ? 1 : 0);
-  if (!SameFolder(Listing, std::string_view(path, folderLength), info))
-    ReadListing(folder, folderPath, info);
+  platform::FolderStamp stamp;
+  if (!FolderPath(folder, folderPath, sizeof folderPath) ||
+      !platform::StampFolder(folderPath, stamp))
+    return false;
+  const std::string_view folderPart(path, folder.Body.size() + (folder.AddSlash ? 1 : 0));
+  if (!Listing.Read || !Listing.Settled || Listing.Folder != folderPart ||
+      !(Listing.Stamp == stamp))
+    ReadListing(folderPart, folderPath, stamp);
   for (const std::string& entry : Listing.Names)
     if (SameNameAnyCase(entry.c_str(), name))
       return WritePath(folder, entry.c_str(), path, pathSize);
@@ -319,7 +270,10 @@ bool LoadTableForProbe(int table) {
   if (TableLoaded[table]) return true;
   if (TableLoadFailed[table]) return false;
   if (LoadTable(TableNames[table])) return true;
-  if (!AnyLoadFailed) FailedLoadsStamp = CurrentFolderStamp();
+  if (!AnyLoadFailed) {
+    FailedLoadsStamp = CurrentFolderStamp();
+    FailedLoadsStampSettled = Settled(FailedLoadsStamp);
+  }
   AnyLoadFailed = true;
   TableLoadFailed[table] = true;
   return false;
@@ -329,7 +283,7 @@ void RetryFailedTables() {
   if (!AnyLoadFailed) return;
   // A folder changed within the tick of its time stamp may change again unseen: a stamp
   // taken that soon after a change is not trusted.
-  if (!FailedLoadsStamp.Settled || !(CurrentFolderStamp() == FailedLoadsStamp)) ForgetFailedLoads();
+  if (!FailedLoadsStampSettled || !(CurrentFolderStamp() == FailedLoadsStamp)) ForgetFailedLoads();
 }
 
 void SetEgtbPath(std::string_view path) {

@@ -1,14 +1,12 @@
 // The endgame-table probes: the search's probe, which scores three- and four-man positions
 // from the tables in memory, and the root probe, which reads one byte of a distance file on
 // disk for each root move.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cassert>
 #include <cstring>
 
 #include "core/bitboards.h"
 #include "core/init.h"
+#include "core/platform.h"
 #include "egtb/egtb.h"
 #include "eval/eval.h"
 
@@ -152,12 +150,8 @@ int DistanceScore(int b, int first, bool firstToMove, int ply) {
 int ReadRootByte(const char* name, int32_t offset) {
   char path[4096];
   if (!FindTableFile(name, path, sizeof path)) return NoRootResult;
-  const int file = open(path, O_RDONLY);
-  if (file < 0) return NoRootResult;
-  uint8_t byte = NoRootResult;
-  const ssize_t got = pread(file, &byte, 1, off_t(offset));
-  close(file);
-  return got == 1 ? byte : NoRootResult;
+  uint8_t byte = 0;
+  return platform::ReadByteAt(path, offset, byte) ? byte : NoRootResult;
 }
 
 // Whether both distance files of the name exist.

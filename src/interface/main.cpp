@@ -1,16 +1,11 @@
 // The velmo program: start-up, then commands from standard input until "quit".
-#include <csignal>
-
+#include "core/platform.h"
 #include "interface/x.h"
 
 int main() {
-  // Front ends send SIGINT to their engines; it must not end this one.
-  std::signal(SIGINT, SIG_IGN);
-#ifdef SIGPIPE
-  // A reader of the output that has gone only loses the lines: commands are still read and
-  // carried out until "quit" or the end of input.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
+  // A front end's SIGINT, or its end leaving a closed pipe, only loses lines: commands are
+  // still read and carried out until "quit" or the end of input.
+  velmo::platform::IgnoreFrontEndSignals();
   velmo::StartUp();
   velmo::MainLoop();
   return 0;

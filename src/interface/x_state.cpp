@@ -1,7 +1,4 @@
 // The command interface's state, start-up and the main loop.
-#include <unistd.h>
-
-#include <iostream>
 #include <string>
 
 #include "book/book.h"
@@ -9,6 +6,7 @@
 #include "core/hash.h"
 #include "core/init.h"
 #include "core/params.h"
+#include "core/platform.h"
 #include "core/tt.h"
 #include "egtb/egtb.h"
 #include "eval/pawnev.h"
@@ -34,12 +32,11 @@ void StartUp() {
 void MainLoop() {
   while (!QuitFlag) {
     while (!EngineToMove || ForceMode) {
-      if (!std::getline(std::cin, InputLine)) {
+      if (!platform::ReadInputLine(InputLine)) {
         // The end of input ends the program as "quit" does.
         DispatchCommand("quit");
         break;
       }
-      if (!InputLine.empty() && InputLine.back() == '\r') InputLine.pop_back();
       DispatchCommand(InputLine);
     }
     if (QuitFlag) break;

@@ -1,0 +1,72 @@
+// The calls the engine makes to the system it runs on: console output and input, the table
+// files and their folder, and the signals a front end sends. One source file implements them
+// for each kind of system; nothing else in the engine calls the system directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmo::platform {
+
+// ---- The console ----
+
+// Writes the text and a line feed to standard output at once (in one system call where it
+// can, so that a reader never sees half a line), going on after a short write; a closed or
+// failing output loses them silently.
+void WriteOutputLine(const char* text, size_t size);
+
+// Reads the next line of standard input into line, without its line feed (or CR LF); false
+// at the end of input. Input is buffered here, so that the search can ask whether a line is
+// waiting without taking it.
+bool ReadInputLine(std::string& line);
+
+// Whether ReadInputLine would return at once: a whole line is waiting or the input has
+// ended. Never waits.
+bool InputLineWaiting();
+
+// Front ends send SIGINT to their engines, and one that has gone leaves a closed pipe behind:
+// neither may end the program.
+void IgnoreFrontEndSignals();
+
+// ---- Files and folders ----
+
+// The separator the settings file and the table option write between folder and file.
+#ifdef _WIN32
+constexpr char PathSeparator = '\\';
+#else
+constexpr char PathSeparator = '/';
+#endif
+
+bool IsRegularFile(const char* path);  // links followed
+bool IsFolder(const char* path);
+
+// Reads up to size bytes from the start of the file; the count read, or -1 when the file
+// cannot be opened.
+int64_t ReadFileStart(const char* path, uint8_t* data, size_t size);
+
+// The byte at offset of the file; false when it cannot be read there.
+bool ReadByteAt(const char* path, int64_t offset, uint8_t& byte);
+
+// A folder's identity and the time of its last change, by which a cached listing of it is
+// known to be current.
+struct FolderStamp {
+  int64_t Seconds = 0, Nanoseconds = 0;  // the last change
+  uint64_t Identity = 0, Device = 0;     // the folder itself
+  bool operator==(const FolderStamp& other) const {
+    return Seconds == other.Seconds && Nanoseconds == other.Nanoseconds &&
+           Identity == other.Identity && Device == other.Device;
+  }
+};
+
+// The stamp of the folder; false when it is no folder.
+bool StampFolder(const char* path, FolderStamp& stamp);
+
+// The names of the regular files in the folder (links followed), in no particular order.
+void ListRegularFiles(const char* folder, std::vector<std::string>& names);
+
+// The wall clock in whole seconds, on the clock of the folder stamps.
+int64_t WallClockSeconds();
+
+}  // namespace velmo::platform

@@ -1,0 +1,173 @@
+// The system calls of the engine on POSIX systems (Linux, the BSDs, macOS; emscripten's
+// virtual file system too).
+#ifndef _WIN32
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+#include "core/platform.h"
+
+namespace velmo::platform {
+
+namespace {
+
+// Standard input as read so far and not yet handed out, and whether it has ended.
+std::string InputBuffer;
+size_t InputStart = 0;
+bool InputEnded = false;
+
+// Reads what standard input holds now into the buffer (waiting for it when wait is set);
+// false when nothing more will come.
+bool FillInput(bool wait) {
+  if (InputEnded) return false;
+  if (!wait) {
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0) return true;
+  }
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n > 0) {
+      if (InputStart > 0 && InputStart == InputBuffer.size()) InputBuffer.clear(), InputStart = 0;
+      InputBuffer.append(chunk, size_t(n));
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    InputEnded = true;
+    return false;
+  }
+}
+
+bool LineBuffered() { return InputBuffer.find('\n', InputStart) != std::string::npos; }
+
+bool StatOf(const char* path, struct stat& info) { return stat(path, &info) == 0; }
+
+}  // namespace
+
+void WriteOutputLine(const char* text, size_t size) {
+  char newline = '\n';
+  iovec parts[2] = {{const_cast<char*>(text), size}, {&newline, 1}};
+  int count = 2;
+  iovec* part = parts;
+  while (count > 0) {
+    ssize_t n = ::writev(STDOUT_FILENO, part, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    // A short write (a full pipe) goes on where it stopped.
+    while (count > 0 && static_cast<size_t>(n) >= part->iov_len) {
+      n -= static_cast<ssize_t>(part->iov_len);
+      part++;
+      count--;
+    }
+    if (count > 0) {
+      part->iov_base = static_cast<char*>(part->iov_base) + n;
+      part->iov_len -= static_cast<size_t>(n);
+    }
+  }
+}
+
+bool ReadInputLine(std::string& line) {
+  while (!LineBuffered()) {
+    if (!FillInput(true)) {
+      // A last line without its line feed still counts.
+      if (InputStart >= InputBuffer.size()) return false;
+      line.assign(InputBuffer, InputStart, std::string::npos);
+      InputBuffer.clear(), InputStart = 0;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+  }
+  const size_t end = InputBuffer.find('\n', InputStart);
+  line.assign(InputBuffer, InputStart, end - InputStart);
+  InputStart = end + 1;
+  if (InputStart == InputBuffer.size()) InputBuffer.clear(), InputStart = 0;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool InputLineWaiting() {
+  if (LineBuffered() || InputEnded) return true;
+  FillInput(false);
+  return LineBuffered() || InputEnded;
+}
+
+void IgnoreFrontEndSignals() {
+  std::signal(SIGINT, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool IsRegularFile(const char* path) {
+  struct stat info;
+  return StatOf(path, info) && S_ISREG(info.st_mode);
+}
+
+bool IsFolder(const char* path) {
+  struct stat info;
+  return StatOf(path, info) && S_ISDIR(info.st_mode);
+}
+
+int64_t ReadFileStart(const char* path, uint8_t* data, size_t size) {
+  const int file = open(path, O_RDONLY);
+  if (file < 0) return -1;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = read(file, data + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += size_t(got);
+  }
+  close(file);
+  return int64_t(done);
+}
+
+bool ReadByteAt(const char* path, int64_t offset, uint8_t& byte) {
+  const int file = open(path, O_RDONLY);
+  if (file < 0) return false;
+  const ssize_t got = pread(file, &byte, 1, off_t(offset));
+  close(file);
+  return got == 1;
+}
+
+bool StampFolder(const char* path, FolderStamp& stamp) {
+  struct stat info;
+  if (!StatOf(path, info) || !S_ISDIR(info.st_mode)) return false;
+#ifdef __APPLE__
+  stamp.Seconds = info.st_mtimespec.tv_sec, stamp.Nanoseconds = info.st_mtimespec.tv_nsec;
+#else
+  stamp.Seconds = info.st_mtim.tv_sec, stamp.Nanoseconds = info.st_mtim.tv_nsec;
+#endif
+  stamp.Identity = uint64_t(info.st_ino);
+  stamp.Device = uint64_t(info.st_dev);
+  return true;
+}
+
+void ListRegularFiles(const char* folder, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = opendir(folder);
+  if (!dir) return;
+  std::string path;
+  while (const dirent* entry = readdir(dir)) {
+    // The entry's kind is asked of the file itself: readdir may not tell it, and a link is
+    // followed.
+    path.assign(folder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += entry->d_name;
+    if (IsRegularFile(path.c_str())) names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+}
+
+int64_t WallClockSeconds() { return int64_t(std::time(nullptr)); }
+
+}  // namespace velmo::platform
+
+#endif  // _WIN32
