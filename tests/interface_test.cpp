@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -376,6 +377,46 @@ TEST_F(Protocol, GoAndLevelSetTheClock) {
   EXPECT_EQ(RemainingTime, 0);
   DispatchCommand("time 1234");
   EXPECT_EQ(RemainingTime, 1234);
+}
+
+// Taking moves back gives the game exactly as it was: the board, the record, the clock, the
+// key history (which a capture or pawn move writes over from its start) and the game list.
+TEST_F(Protocol, TakeBackRestoresTheGame) {
+  NewGame();
+  const char* opening[] = {"e2e4", "d7d5", "g1f3", "g8f6", "f3g1", "f6g8"};
+  for (const char* text : opening) RecordGameMove(ParseGameMove(text));
+  const Position board = Board;
+  const PlyState record = PlyStates[1];
+  const int clock = HalfMoveClock[1], moves = GameMoveCount, side = SideToMove;
+  const std::vector<uint64_t> keys(std::begin(KeyHistory), std::end(KeyHistory));
+  const char* more[] = {"e4d5", "d8d5", "b1c3", "d5a5", "e1e2", "e7e5", "d2d4", "e5d4"};
+  for (const char* text : more) RecordGameMove(ParseGameMove(text));
+  for (size_t i = 0; i < std::size(more); i++) ASSERT_TRUE(TakeBackGameMove()) << i;
+  EXPECT_EQ(std::memcmp(&board, &Board, sizeof board), 0);
+  EXPECT_EQ(PlyStates[1].Key, record.Key);
+  EXPECT_EQ(PlyStates[1].PawnKey, record.PawnKey);
+  EXPECT_EQ(PlyStates[1].Material, record.Material);
+  EXPECT_EQ(PlyStates[1].Castling, record.Castling);
+  EXPECT_EQ(PlyStates[1].EpSquare, record.EpSquare);
+  EXPECT_EQ(HalfMoveClock[1], clock);
+  EXPECT_EQ(GameMoveCount, moves);
+  EXPECT_EQ(SideToMove, side);
+  EXPECT_EQ(std::vector<uint64_t>(std::begin(KeyHistory), std::end(KeyHistory)), keys);
+  // The opening is still there to take back, and then nothing more.
+  for (size_t i = 0; i < std::size(opening); i++) ASSERT_TRUE(TakeBackGameMove()) << i;
+  EXPECT_FALSE(TakeBackGameMove());
+
+  // A game longer than the list: its last GameMovesSize moves can be taken back.
+  NewGame();
+  const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  for (int i = 0; i < GameMovesSize + 4; i++) RecordGameMove(ParseGameMove(shuffle[i % 4]));
+  for (int i = 0; i < GameMovesSize; i++) ASSERT_TRUE(TakeBackGameMove()) << i;
+  EXPECT_FALSE(TakeBackGameMove());
+  // A position set up has no moves to take back.
+  RecordGameMove(ParseGameMove("g1f3"));
+  test::Place(StartFen);
+  EXPECT_FALSE(TakeBackGameMove());
+  NewGame();
 }
 
 TEST_F(Protocol, MoveTextAndGameList) {

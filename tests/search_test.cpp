@@ -45,7 +45,7 @@ class SearchTest : public ::testing::Test {
     RemainingTime = 0;
     NodeInterval = NodeCountdown = int64_t(1) << 40;
     StopFlag = false;
-    SearchStart = ClockDays();
+    SearchStart = LimitStart = ClockDays();
     HistoryBase = 0;
     NodeCount = 0;
   }

@@ -19,6 +19,8 @@ uint64_t KeyHistory[KeyHistorySize];
 int HistoryBase;
 int32_t GameMoves[GameMovesSize];
 int GameMoveCount = 1;
+TakeBackRecord TakeBacks[GameMovesSize];
+int TakeBackCount = 0, TakeBackKept = 0;
 
 Move MoveFromSquares(int from, int to, int promotionType) {
   const int mover = std::abs(PieceOn(from));

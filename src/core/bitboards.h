@@ -154,6 +154,22 @@ extern int HistoryBase;
 extern int32_t GameMoves[GameMovesSize];
 extern int GameMoveCount;
 
+// What taking back a game move needs: the move and the side that made it, the game record and
+// clock before it, the key-history entry it wrote over, and the game list's length then.
+struct TakeBackRecord {
+  Move Made;
+  int Side;
+  PlyState Before;
+  int32_t Clock;
+  uint64_t OverwrittenKey;
+  int GameMoves;
+};
+// The moves of the game since its position was set up, a ring of the last GameMovesSize of
+// them: TakeBackCount moves were made, the newest recorded at (TakeBackCount - 1) mod
+// GameMovesSize, and the newest TakeBackKept of them can be taken back.
+extern TakeBackRecord TakeBacks[GameMovesSize];
+extern int TakeBackCount, TakeBackKept;
+
 // Bit primitives.
 inline int PopCount(Bitboard b) { return std::popcount(b); }
 inline int LowestSquare(Bitboard b) { return std::countr_zero(b); }

@@ -185,9 +185,10 @@ bool SetupFromFen(std::string_view text) {
   DropImpossibleRights();
   DerivePosition(SideToMove);
 
-  // 5. The game's clock and the first history entry.
+  // 5. The game's clock and the first history entry; no move of it can be taken back.
   HalfMoveClock[1] = 0;
   KeyHistory[0] = state.Key;
+  TakeBackCount = TakeBackKept = 0;
 
   // 6. A set-up position is never played from the book; tables reload on demand.
   MovesLeft = MovesPerControl;

@@ -37,11 +37,41 @@ void ChooseAndReportMove();
 // record, the clock, the key history, the side to move and its check flag.
 void RecordGameMove(Move move);
 
+// Takes the last game move back: the board, its record, clock, key history and game list as
+// they were before it. False when no move is kept to take back.
+bool TakeBackGameMove();
+
 // The legal move of the game position that a coordinate text (e2e4, e7e8q) names, or 0.
 Move ParseGameMove(std::string_view text);
 
 // The draw lines that follow a move made on the game board, in their fixed order.
 void PrintDrawLines();
+
+// Where the command lines come from: standard input through the platform, unless a harness
+// (the fuzz targets, the web page's worker) feeds them. Read waits for the next line and is
+// false at the end of the input; Waiting tells without waiting whether Read would return at
+// once.
+struct LineSource {
+  bool (*Read)(std::string& line);
+  bool (*Waiting)();
+};
+extern LineSource Input;
+
+// The next command: a line kept during a search first, then the input; false at its end.
+bool NextCommandLine(std::string& line);
+
+// Think, hearing the front end at the clock polls (in UCI and xboard mode): "stop",
+// "isready", "ponderhit", "quit" and xboard's "?" and "." are heard at once, every other line
+// is kept for after the search.
+Move ThinkListening();
+
+// Waits, after an infinite or ponder search, for the front end's "stop" (or "ponderhit");
+// false when a "quit" (or the end of the input) came instead: then no move is reported.
+bool WaitForSearchEnd();
+
+// One xboard analysis of the game position, until a line changes it or every depth is done
+// and a line has come; the lines are kept for the main loop.
+void Analyze();
 
 // Builds every table and sets up the start position; prints nothing.
 void StartUp();
@@ -118,6 +148,10 @@ void XboardSd(std::string_view line, std::string_view rest);
 void XboardTime(std::string_view line, std::string_view rest);
 void XboardPost(std::string_view line, std::string_view rest);
 void XboardNoPost(std::string_view line, std::string_view rest);
+void XboardAnalyze(std::string_view line, std::string_view rest);
+void XboardExit(std::string_view line, std::string_view rest);
+void XboardUndo(std::string_view line, std::string_view rest);
+void XboardRemove(std::string_view line, std::string_view rest);
 void EditClear(std::string_view line, std::string_view rest);
 void EditSwitchColour(std::string_view line, std::string_view rest);
 void EditDone(std::string_view line, std::string_view rest);

@@ -46,14 +46,31 @@ bool IsLegal(Move move) {
 }  // namespace
 
 void RecordGameMove(Move move) {
+  TakeBackRecord& taken = TakeBacks[TakeBackCount++ % GameMovesSize];
+  if (TakeBackKept < GameMovesSize) TakeBackKept++;
+  taken = {move, SideToMove, PlyStates[1], HalfMoveClock[1], 0, GameMoveCount};
   MakeMove(SideToMove, move, 1);
   // The list only serves the book; a game longer than it plays on without recording.
   if (GameMoveCount < GameMovesSize) GameMoves[GameMoveCount++] = move & FromToMask;
   PlyStates[1] = PlyStates[2];
   HalfMoveClock[1] = HalfMoveClock[2];
+  taken.OverwrittenKey = HistoryKey(HalfMoveClock[1]);
   HistoryKey(HalfMoveClock[1]) = PlyStates[1].Key;
   SideToMove = 1 - SideToMove;
   PlyStates[1].InCheck = IsAttackedBy(1 - SideToMove, KingSquare(PlyStates[1], SideToMove));
+}
+
+bool TakeBackGameMove() {
+  if (TakeBackKept == 0) return false;
+  TakeBackKept--;
+  const TakeBackRecord& taken = TakeBacks[--TakeBackCount % GameMovesSize];
+  HistoryKey(HalfMoveClock[1]) = taken.OverwrittenKey;
+  PlyStates[1] = taken.Before;
+  UnmakeMove(taken.Side, taken.Made);
+  HalfMoveClock[1] = taken.Clock;
+  GameMoveCount = taken.GameMoves;
+  SideToMove = taken.Side;
+  return true;
 }
 
 Move ParseGameMove(std::string_view text) {
@@ -122,9 +139,10 @@ void ChooseAndReportMove() {
   LastScore = 0;
   MateFlag = false;
 
-  // 1. A book move while at least two book lines continue the game.
+  // 1. A book move while at least two book lines continue the game (an infinite search
+  // analyses instead).
   Move move = 0;
-  const int total = UseBook ? BookProbe(GameMoveCount) : 0;
+  const int total = UseBook && !Infinite ? BookProbe(GameMoveCount) : 0;
   if (total > 1) {
     if (MovesLeft < 1) MovesLeft = MovesPerControl;
     const int32_t pair = ChooseBookPair(static_cast<int>(RandomBelow(uint32_t(total))));
@@ -140,12 +158,17 @@ void ChooseAndReportMove() {
   }
 
   // 2. Otherwise the search.
+  const bool waits = Infinite || Pondering;
   if (move == 0) {
     AllocateTime();
     SearchAge = static_cast<uint8_t>((SearchAge + 1) % AgeCount);
     RetryFailedTables();
-    move = Think();
+    move = ThinkListening();
   }
+
+  // 3. An infinite or ponder search reports only when the front end says so; a "quit" then
+  // ends it without a move.
+  if (waits && !WaitForSearchEnd()) return;
 
   if (move == 0) {
     // No legal move: the result line is out; a UCI front end still waits for an answer.

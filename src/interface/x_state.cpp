@@ -30,18 +30,23 @@ void StartUp() {
 }
 
 void MainLoop() {
+  std::string line;
   while (!QuitFlag) {
-    while (!EngineToMove || ForceMode) {
-      if (!platform::ReadInputLine(InputLine)) {
+    // The engine's move comes before the next line; lines kept during a search come before
+    // new input, and an analysis runs whenever nothing else is to be done.
+    if (EngineToMove && !ForceMode && !AnalyzeMode) {
+      ChooseAndReportMove();
+      EngineToMove = false;
+    } else if (!PendingLines.empty() || !AnalyzeMode) {
+      if (!NextCommandLine(line)) {
         // The end of input ends the program as "quit" does.
         DispatchCommand("quit");
         break;
       }
-      DispatchCommand(InputLine);
+      DispatchCommand(line);
+    } else {
+      Analyze();
     }
-    if (QuitFlag) break;
-    ChooseAndReportMove();
-    EngineToMove = false;
   }
   FreeTT();
   FreePawnHash();

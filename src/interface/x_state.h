@@ -4,6 +4,8 @@
 // search and evaluation include this header rather than the whole interface.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <string>
 
 #include "core/params.h"
@@ -37,6 +39,14 @@ struct InterfaceState {
   int ResignCount = 0;  // own moves in a row scored below the resign threshold
   bool BookLoaded = false;
   bool UseBook = false;  // consult the book for the next move
+  // Searches that wait for the front end: UCI "go infinite" and "go ponder" print their move
+  // only when told, xboard analysis never; "go nodes" limits a search by its node count.
+  bool Infinite = false;
+  bool Pondering = false;
+  bool AnalyzeMode = false;
+  uint64_t NodeLimit = 0;  // 0: none
+  // Lines read during a search and kept for after it, in order.
+  std::deque<std::string> PendingLines;
   // Settings (velmo.cfg).
   bool ResignEnabled = false;
   int ResignThreshold = 0;  // centipawns: resign after three searches below minus this
@@ -69,6 +79,11 @@ inline int& LastScore = Interface.LastScore;
 inline int& ResignCount = Interface.ResignCount;
 inline bool& BookLoaded = Interface.BookLoaded;
 inline bool& UseBook = Interface.UseBook;
+inline bool& Infinite = Interface.Infinite;
+inline bool& Pondering = Interface.Pondering;
+inline bool& AnalyzeMode = Interface.AnalyzeMode;
+inline uint64_t& NodeLimit = Interface.NodeLimit;
+inline std::deque<std::string>& PendingLines = Interface.PendingLines;
 inline bool& ResignEnabled = Interface.ResignEnabled;
 inline int& ResignThreshold = Interface.ResignThreshold;
 

@@ -107,14 +107,20 @@ void UciGo(std::string_view line, std::string_view) {
   TimeMode = WholeGameMode;
   SecondsPerMove = 0;
   FixedDepth = 0;
+  Infinite = Pondering = false;
+  NodeLimit = 0;
   bool clockGiven = false, moveTimeGiven = false;
   WordCursor words(line);
   for (;;) {
     const std::string_view keyword = words.Next();
     if (keyword.empty()) break;
+    // "infinite": until "stop"; "ponder": with the clock fields given, timed from the
+    // "ponderhit" on.
+    if (keyword == "infinite") Infinite = true;
+    if (keyword == "ponder") Pondering = true;
     const bool takesValue = keyword == "wtime" || keyword == "btime" || keyword == "winc" ||
                             keyword == "binc" || keyword == "movestogo" || keyword == "movetime" ||
-                            keyword == "depth";
+                            keyword == "depth" || keyword == "nodes";
     if (!takesValue) continue;
     const std::string_view token = words.Next();
     // Milliseconds become centiseconds (or seconds); values beyond an int read as the
@@ -136,12 +142,14 @@ void UciGo(std::string_view line, std::string_view) {
     } else if (keyword == "depth") {
       MaxDepth = ClampedInt(double(value));
       FixedDepth = 1;
+    } else if (keyword == "nodes") {
+      NodeLimit = value > 0 ? uint64_t(value) : 1;
     }
     if (token.empty()) break;
   }
-  // A depth with no clock for the side to move and no move time is searched to that depth
-  // without a time limit.
-  if (FixedDepth && !clockGiven && !moveTimeGiven) {
+  // A depth or a node count with no clock for the side to move and no move time, and an
+  // infinite search, have no time limit.
+  if (((FixedDepth || NodeLimit) && !clockGiven && !moveTimeGiven) || Infinite) {
     TimeMode = FixedTimeMode;
     SecondsPerMove = UnlimitedSeconds;
   }

@@ -188,7 +188,7 @@ void XboardOpponentMove(std::string_view line, std::string_view) {
   }
   RecordGameMove(move);
   PrintDrawLines();
-  if (!ForceMode) EngineToMove = true;
+  if (!ForceMode && !AnalyzeMode) EngineToMove = true;
 }
 
 }  // namespace velmo

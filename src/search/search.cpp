@@ -53,9 +53,13 @@ uint64_t NodeCount;
 uint64_t TbHits;
 int64_t NodeCountdown;
 int64_t NodeInterval;
+int64_t PollInterval;
 bool StopFlag;
 double SearchStart;
+double LimitStart;
 double LastPollTime;
+int RootMoveNumber;
+void (*SearchListener)() = nullptr;
 int IterationDepth;
 bool TbRootWin;
 
@@ -64,8 +68,10 @@ int PvLast[PlyCount];
 
 bool CheckTime() {
   LastPollTime = ClockDays();
-  NodeCountdown = NodeInterval;
-  return (LastPollTime - SearchStart) * CentisecondsPerDay >= TimeForMove;
+  NodeCountdown = PollInterval;
+  if (SearchListener) SearchListener();
+  if (StopFlag || (NodeLimit != 0 && NodeCount >= NodeLimit)) return true;
+  return !Pondering && (LastPollTime - LimitStart) * CentisecondsPerDay >= TimeForMove;
 }
 
 void RecordKey(int index, uint64_t key) { HistoryKey(index) = key; }
@@ -300,6 +306,8 @@ int RootSearch(int side, int alpha, int beta, int depth) {
   int32_t* const root = QuietList[1];
   // 1. No legal move: the game is over.
   if (root[0] == 0) {
+    // Analysis looks at positions; it claims no results.
+    if (AnalyzeMode) return -Infinity;
     if (PlyStates[1].InCheck)
       WriteLine(side == White ? "0-1 {Black Mates}" : "1-0 {White Mates}");
     else
@@ -314,6 +322,7 @@ int RootSearch(int side, int alpha, int beta, int depth) {
   bool searchedOne = false;
   for (int i = 1; i <= root[0]; i++) {
     const Move move = root[i];
+    RootMoveNumber = i;
     MakeMove(side, move, 1);
     const bool givesCheck = IsAttackedBy(side, opponentKing);
     PlyStates[2].InCheck = givesCheck;

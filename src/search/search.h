@@ -12,12 +12,23 @@ namespace velmo {
 extern uint64_t NodeCount;     // nodes of the current search (main search and quiescence)
 extern uint64_t TbHits;        // endgame-table probes that answered, plus root probes
 extern int64_t NodeCountdown;  // nodes left until the next clock poll
-extern int64_t NodeInterval;   // the countdown's reset value, chosen with the time allotment
-extern bool StopFlag;          // the clock poll found the time used up
+extern int64_t NodeInterval;   // nodes between clock polls, chosen with the time allotment
+extern int64_t PollInterval;   // the countdown's reset value: fewer while input is listened to
+extern bool StopFlag;          // the search must end: time or nodes used up, or told to stop
 extern double SearchStart;     // when the current search began (days)
+extern double LimitStart;      // when its time limit began (a ponder hit moves it on)
 extern double LastPollTime;    // when the clock was last read by the search (days)
-extern int IterationDepth;     // depth of the current iteration
-extern bool TbRootWin;         // a root move is a table win: no further iteration
+extern int RootMoveNumber;     // the root move being searched, counting from 1
+
+// Called at every clock poll while the front end may send lines during the search (null
+// otherwise); it may answer at once, set StopFlag, or keep lines for after the search.
+extern void (*SearchListener)();
+
+// Nodes between polls while a listener is set, so that a line is answered within a few
+// milliseconds at any node rate.
+constexpr int64_t ListeningPollNodes = 2048;
+extern int IterationDepth;  // depth of the current iteration
+extern bool TbRootWin;      // a root move is a table win: no further iteration
 
 // Row p holds the principal variation from ply p on; PvLast[p] is the last ply it covers.
 extern Move PvTable[PlyCount][PlyCount + 2];
@@ -38,7 +49,9 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply);
 // -Infinity when the side to move has no legal move (the result line has been written).
 int RootSearch(int side, int alpha, int beta, int depth);
 
-// Reads the clock, resets the countdown and says whether the time for the move is used up.
+// Reads the clock, resets the countdown, lets the listener hear the front end, and says
+// whether the search must end: told to stop, the node limit reached, or (unless pondering)
+// the time for the move used up.
 bool CheckTime();
 
 // The position at ply repeats an earlier one with the same side to move since the last

@@ -86,11 +86,14 @@ Move Think() {
 
   // 1. The root list, fresh counters and clock; a single legal move is played at once.
   BuildRootList(side);
-  SearchStart = LastPollTime = ClockDays();
+  SearchStart = LimitStart = LastPollTime = ClockDays();
   NodeCount = 0;
   TbHits = 0;
+  RootMoveNumber = 0;
   ClearHistory();
-  NodeCountdown = NodeInterval;
+  PollInterval =
+      SearchListener && NodeInterval > ListeningPollNodes ? ListeningPollNodes : NodeInterval;
+  NodeCountdown = PollInterval;
   StopFlag = false;
   MateFlag = false;
   int alpha = -MateScore, beta = MateScore;
@@ -179,8 +182,8 @@ Move Think() {
     PrintInfo(depth, s, "e");
     SortRootList(PvTable[1][0]);
     LastScore = s;
-    if ((ClockDays() - SearchStart) * CentisecondsPerDay > IterationTimeShare * TimeForMove &&
-        TimeMode != FixedTimeMode)
+    if ((ClockDays() - LimitStart) * CentisecondsPerDay > IterationTimeShare * TimeForMove &&
+        TimeMode != FixedTimeMode && !Pondering)
       break;
     if (s > MateFoundBound) {
       if (++mateCount >= MatesInARowToStop) break;

@@ -1,0 +1,257 @@
+// Dialogues with the built program while it thinks: lines written to it during a search and
+// its answers read with their times (stop, isready, ponderhit, quit, go infinite and go
+// nodes in UCI; move now, analysis and its status line in xboard). The bounds are generous,
+// for a loaded two-core machine: they tell an answer at once from one after the search.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "helpers.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The program with pipes on its input and output, in a scratch folder of its own.
+class LiveEngine {
+ public:
+  LiveEngine() : folder_("live") {
+    int input[2], output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) ADD_FAILURE() << "no pipes";
+    child_ = fork();
+    if (child_ == 0) {
+      signal(SIGPIPE, SIG_DFL);
+      dup2(input[0], 0);
+      dup2(output[1], 1);
+      close(input[1]);
+      close(output[0]);
+      if (chdir(folder_.Path().c_str()) != 0) _exit(2);
+      execl(VELMO_BINARY, VELMO_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    to_ = input[1];
+    from_ = output[0];
+    signal(SIGPIPE, SIG_IGN);
+  }
+  ~LiveEngine() {
+    if (to_ >= 0) close(to_);
+    if (child_ > 0 && !ended_) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    close(from_);
+  }
+
+  void Send(const std::string& lines) {
+    ASSERT_EQ(write(to_, lines.data(), lines.size()), ssize_t(lines.size())) << lines;
+  }
+  void CloseInput() {
+    close(to_);
+    to_ = -1;
+  }
+
+  // The next output line, waiting at most seconds; false when none came (or output ended).
+  bool ReadLine(std::string& line, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      const size_t end = buffer_.find('\n');
+      if (end != std::string::npos) {
+        line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        seen_.push_back(line);
+        return true;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd out = {from_, POLLIN, 0};
+      if (poll(&out, 1, int(left)) <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = read(from_, chunk, sizeof chunk);
+      if (n <= 0) return false;
+      buffer_.append(chunk, size_t(n));
+    }
+  }
+
+  // Reads lines until one matches, for at most seconds; the seconds it took, or -1.
+  double WaitFor(const std::string& pattern, double seconds, std::string* found = nullptr) {
+    const std::regex wanted(pattern);
+    const auto start = Clock::now();
+    std::string line;
+    for (;;) {
+      const double spent = std::chrono::duration<double>(Clock::now() - start).count();
+      if (spent > seconds || !ReadLine(line, seconds - spent)) return -1;
+      if (std::regex_search(line, wanted)) {
+        if (found) *found = line;
+        return std::chrono::duration<double>(Clock::now() - start).count();
+      }
+    }
+  }
+
+  // Whether a line matching the pattern comes within seconds (the lines read are kept).
+  bool Comes(const std::string& pattern, double seconds) { return WaitFor(pattern, seconds) >= 0; }
+
+  // The exit status once the program ends by itself within seconds; -1 if it does not.
+  int Exit(double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    std::string line;
+    while (Clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(child_, &status, WNOHANG) == child_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      ReadLine(line, 0.05);
+    }
+    return -1;
+  }
+
+  const std::vector<std::string>& Seen() const { return seen_; }
+
+ private:
+  velmo::test::ScratchFolder folder_;
+  pid_t child_ = -1;
+  int to_ = -1, from_ = -1;
+  bool ended_ = false;
+  std::string buffer_;
+  std::vector<std::string> seen_;
+};
+
+// Time enough for any answer "at once" on a loaded machine, and a wait long enough to see
+// that nothing comes by itself.
+constexpr double AtOnce = 3;
+constexpr double Quiet = 1;
+
+void StartUci(LiveEngine& engine) {
+  engine.Send("uci\n");
+  ASSERT_TRUE(engine.Comes("^uciok$", AtOnce));
+}
+
+TEST(LiveUci, InfiniteAnswersIsreadyAndWaitsForStop) {
+  LiveEngine engine;
+  StartUci(engine);
+  engine.Send("position startpos\ngo infinite\n");
+  EXPECT_FALSE(engine.Comes("^bestmove", Quiet));
+  engine.Send("isready\n");
+  EXPECT_TRUE(engine.Comes("^readyok$", AtOnce));
+  EXPECT_FALSE(engine.Comes("^bestmove", Quiet));
+  engine.Send("stop\n");
+  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Exit(AtOnce), 0);
+}
+
+// A mate in two: every depth is soon done, and still no move comes before "stop".
+TEST(LiveUci, InfiniteWaitsAfterEveryDepthIsDone) {
+  LiveEngine engine;
+  StartUci(engine);
+  engine.Send("position fen 8/8/8/8/8/8/8/3QK2k w - - 0 1\ngo infinite\n");
+  EXPECT_FALSE(engine.Comes("^bestmove", 2 * Quiet));
+  engine.Send("stop\n");
+  EXPECT_TRUE(engine.Comes("^bestmove e1f2$", AtOnce));
+}
+
+TEST(LiveUci, PonderUntilPonderhitThenTimed) {
+  LiveEngine engine;
+  StartUci(engine);
+  // Two seconds on the clock give the move a fifteenth of a second once the ponder hits.
+  engine.Send("position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\n");
+  EXPECT_FALSE(engine.Comes("^bestmove", 2 * Quiet));
+  engine.Send("ponderhit\n");
+  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+  // Stopped instead, a ponder search reports at once too.
+  engine.Send("position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\n");
+  EXPECT_FALSE(engine.Comes("^bestmove", Quiet));
+  engine.Send("stop\n");
+  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+}
+
+TEST(LiveUci, StopEndsALongSearchAtOnce) {
+  LiveEngine engine;
+  StartUci(engine);
+  engine.Send("position startpos\ngo movetime 600000\n");
+  EXPECT_FALSE(engine.Comes("^bestmove", Quiet));
+  engine.Send("stop\n");
+  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+}
+
+// "quit" ends an infinite search and the program, with no move; during a timed search it is
+// carried out after the move (a transcript shows that).
+TEST(LiveUci, QuitEndsAnInfiniteSearch) {
+  LiveEngine engine;
+  StartUci(engine);
+  engine.Send("position startpos\ngo infinite\n");
+  EXPECT_FALSE(engine.Comes("^bestmove", Quiet));
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Exit(AtOnce), 0);
+  for (const std::string& line : engine.Seen()) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+}
+
+TEST(LiveUci, NodesLimitTheSearch) {
+  LiveEngine engine;
+  StartUci(engine);
+  engine.Send("position startpos\ngo nodes 30000\n");
+  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+  // Progress lines count the nodes: none goes far past the limit (the search looks every
+  // couple of thousand nodes).
+  for (const std::string& line : engine.Seen()) {
+    std::smatch nodes;
+    if (std::regex_search(line, nodes, std::regex(" nodes ([0-9]+) "))) {
+      EXPECT_LE(std::stoll(nodes[1]), 30000 + 2 * 2048) << line;
+    }
+  }
+}
+
+void StartXboard(LiveEngine& engine) {
+  engine.Send("xboard\nprotover 2\n");
+  ASSERT_TRUE(engine.Comes("^feature done=1$", AtOnce));
+}
+
+TEST(LiveXboard, MoveNowDuringALongThink) {
+  LiveEngine engine;
+  StartXboard(engine);
+  engine.Send("new\nst 600\ne2e4\n");
+  EXPECT_FALSE(engine.Comes("^move ", Quiet));
+  engine.Send("?\n");
+  EXPECT_TRUE(engine.Comes("^move [a-h][1-8][a-h][1-8]$", AtOnce));
+}
+
+// Analysis: thinking lines whatever "post" says, the status line at once, a move or a take
+// back starts the analysis again, "exit" ends it; no move is ever played.
+TEST(LiveXboard, AnalysisFollowsTheBoard) {
+  LiveEngine engine;
+  StartXboard(engine);
+  const std::string thinking = "^[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ";
+  engine.Send("new\nforce\nnopost\nanalyze\n");
+  EXPECT_TRUE(engine.Comes(thinking, AtOnce));
+  engine.Send(".\n");
+  EXPECT_TRUE(
+      engine.Comes("^stat01: [0-9]+ [0-9]+ [0-9]+ [0-9]+ 20( [a-h][1-8][a-h][1-8])?$", AtOnce));
+  // After e2e4 the variations are black's: they start with a black move.
+  engine.Send("e2e4\n");
+  EXPECT_TRUE(engine.Comes(thinking + "[a-h][78][a-h][56] ", AtOnce));
+  engine.Send("undo\n");
+  EXPECT_TRUE(engine.Comes(thinking + "[a-h][12][a-h][34] ", AtOnce));
+  engine.Send("setboard 6k1/5ppp/8/8/8/8/8/R6K w - -\n");
+  EXPECT_TRUE(engine.Comes(thinking + "a1a8 ", AtOnce));
+  engine.Send("exit\n");
+  std::string line;
+  while (engine.ReadLine(line, Quiet)) {
+  }
+  engine.Send("ping 7\n");
+  EXPECT_TRUE(engine.Comes("^pong 7$", AtOnce));
+  EXPECT_FALSE(engine.Comes(thinking, Quiet));
+  for (const std::string& seen : engine.Seen()) EXPECT_NE(seen.rfind("move ", 0), 0u) << seen;
+}
+
+}  // namespace
