@@ -10,7 +10,7 @@ seconds=${1:-60}
 build=${2:-build-fuzz}
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
-targets=(fuzz_dispatch fuzz_fen fuzz_epd fuzz_config fuzz_book fuzz_tables)
+targets=(fuzz_dispatch fuzz_fen fuzz_epd fuzz_config fuzz_book fuzz_tables fuzz_listen)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -DVELMO_FUZZ=ON -DVELMO_TESTS=OFF \
@@ -35,7 +35,9 @@ for target in "${targets[@]}"; do
   cp -r "fuzz/corpus/$target" "$scratch/$target"
   log="$scratch/$target.log"
   options=()
-  [ -f "fuzz/${target#fuzz_}.dict" ] && options+=(-dict="fuzz/${target#fuzz_}.dict")
+  dict="fuzz/${target#fuzz_}.dict"
+  [ "$target" = fuzz_listen ] && dict=fuzz/dispatch.dict  # the same command words
+  [ -f "$dict" ] && options+=(-dict="$dict")
   echo "== $target: ${seconds}s"
   if ! TMPDIR="$scratch/work" "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \

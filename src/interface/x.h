@@ -76,6 +76,10 @@ void Analyze();
 // Builds every table and sets up the start position; prints nothing.
 void StartUp();
 
+// One round of the main loop: the engine's move when a command has asked for one, else the
+// next line carried out, else an analysis. False once the program is to end.
+bool MainLoopStep();
+
 // Reads and carries out commands until "quit" or the end of standard input.
 void MainLoop();
 

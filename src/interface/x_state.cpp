@@ -29,24 +29,25 @@ void StartUp() {
   NewGame();
 }
 
+bool MainLoopStep() {
+  if (QuitFlag) return false;
+  // The engine's move comes before the next line; lines kept during a search come before
+  // new input, and an analysis runs whenever nothing else is to be done.
+  if (EngineToMove && !ForceMode && !AnalyzeMode) {
+    ChooseAndReportMove();
+    EngineToMove = false;
+  } else if (!PendingLines.empty() || !AnalyzeMode) {
+    std::string line;
+    // The end of input ends the program as "quit" does.
+    DispatchCommand(NextCommandLine(line) ? std::string_view(line) : "quit");
+  } else {
+    Analyze();
+  }
+  return !QuitFlag;
+}
+
 void MainLoop() {
-  std::string line;
-  while (!QuitFlag) {
-    // The engine's move comes before the next line; lines kept during a search come before
-    // new input, and an analysis runs whenever nothing else is to be done.
-    if (EngineToMove && !ForceMode && !AnalyzeMode) {
-      ChooseAndReportMove();
-      EngineToMove = false;
-    } else if (!PendingLines.empty() || !AnalyzeMode) {
-      if (!NextCommandLine(line)) {
-        // The end of input ends the program as "quit" does.
-        DispatchCommand("quit");
-        break;
-      }
-      DispatchCommand(line);
-    } else {
-      Analyze();
-    }
+  while (MainLoopStep()) {
   }
   FreeTT();
   FreePawnHash();
