@@ -3,6 +3,9 @@
 // then backed up from its end.
 #include "search/see.h"
 
+#include <cassert>
+#include <cstdlib>
+
 #include "core/attacks.h"
 #include "core/init.h"
 
@@ -59,16 +62,20 @@ int StaticExchange(int side, Move move) {
   const Bitboard diagonal = WhiteBishopsQueens | BlackBishopsQueens;
   Bitboard attackers = AttackersOf(to);
 
-  // A promoted piece adds its full value now but stands to be lost for its value less the
-  // pawn. The captured man is read from the board, so en passant wins nothing here.
-  const int moving = PieceOn(from);
-  int atStake = promotion ? PieceValue(promotion) - PieceValue(Pawn) : PieceValue(moving);
+  // The move word names the men on its squares (every move handed here comes from a
+  // generator or has passed IsMoveValid): its moving type stands on from, its captured type
+  // on to. En passant takes a man from another square, so it wins nothing here. A promoted
+  // piece adds its full value now but stands to be lost for its value less the pawn.
+  const int movingType = MovingType(move);
+  assert(PieceOn(from) == (side == White ? movingType : -movingType));
+  assert((move & MoveEnPassant) || std::abs(PieceOn(to)) == CapturedType(move));
+  int atStake = promotion ? PieceValue(promotion) - PieceValue(Pawn) : PieceValue(movingType);
   int gain[MaxExchange];
-  gain[0] = PieceValue(PieceOn(to)) + (promotion ? PieceValue(promotion) : 0);
+  gain[0] = ((move & MoveEnPassant) ? 0 : PieceValue(CapturedType(move))) +
+            (promotion ? PieceValue(promotion) : 0);
   int n = 1;
 
   attackers &= SquareClear[from];
-  const int movingType = moving < 0 ? -moving : moving;
   if (CanUncover(movingType))
     AddXrayAttackers(from, Direction[to][from], orthogonal, diagonal, attackers);
 
