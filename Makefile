@@ -6,7 +6,8 @@ BOOK ?= book.bk
 TABLES ?= $(BUILD)/tables
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test test-debug bench bench-check bench-tables book tables fuzz soak clean
+.PHONY: all build run test test-debug bench bench-check bench-tables book tables fuzz soak windows \
+  clean
 
 all: build
 
@@ -73,5 +74,14 @@ fuzz:
 soak: build
 	tests/gui/soak.sh 200 $(BUILD)/velmo
 
+# Windows programs (velmo.exe and the tools, statically linked) with Debian's mingw-w64 cross
+# compiler, in build-windows/.
+WINDOWS_BUILD ?= build-windows
+windows:
+	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || \
+	  cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(DEBUG_BUILD)
+	rm -rf $(BUILD) $(DEBUG_BUILD) $(WINDOWS_BUILD)
