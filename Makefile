@@ -7,7 +7,7 @@ TABLES ?= $(BUILD)/tables
 FUZZ_SECONDS ?= 60
 
 .PHONY: all build run test test-debug bench bench-check bench-tables book tables fuzz soak windows \
-  clean
+  test-windows clean
 
 all: build
 
@@ -82,6 +82,11 @@ windows:
 	  cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	    -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows programs under Debian's wine: the platform checks, the tools' files against the
+# Linux build's, the scripted sessions and the search signature (tests/windows/run_all.sh).
+test-windows: windows build
+	tests/windows/run_all.sh $(WINDOWS_BUILD) $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(DEBUG_BUILD) $(WINDOWS_BUILD)
