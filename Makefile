@@ -6,8 +6,8 @@ BOOK ?= book.bk
 TABLES ?= $(BUILD)/tables
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test test-debug bench bench-check bench-tables book tables fuzz soak windows \
-  test-windows clean
+.PHONY: all build run test test-debug bench bench-check bench-tables book tables fuzz soak install \
+  windows test-windows clean
 
 all: build
 
@@ -73,6 +73,15 @@ fuzz:
 # through polyglot) against Velmo (xboard), eight matches at a time (about 18 minutes).
 soak: build
 	tests/gui/soak.sh 200 $(BUILD)/velmo
+
+# The engine, its tools, their man pages and the README under PREFIX (with DESTDIR in front,
+# for staging), from the everyday build.
+PREFIX ?= /usr/local
+DESTDIR ?=
+install: $(BUILD)/CMakeCache.txt
+	cmake $(BUILD) >/dev/null  # a build folder made before the man pages had their target
+	cmake --build $(BUILD) -j $(JOBS) --target velmo velmo-book velmo-tbgen man-pages
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # Windows programs (velmo.exe and the tools, statically linked) with Debian's mingw-w64 cross
 # compiler, in build-windows/.
