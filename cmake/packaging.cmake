@@ -1,4 +1,5 @@
-# What `make install` and `cmake --install` put where. The man pages' one source is man/*.6 in
+# What `make install` and `cmake --install` put where, and the packages `make package` makes
+# of it: a Debian package on Linux, a zip on Windows. The man pages' one source is man/*.6 in
 # the man macros; they are installed gzip-compressed (gzip -9n, as Debian expects), and the
 # Windows zip holds them as plain text (groff). The changelog is in Debian's format, for the
 # package's sake.
@@ -59,3 +60,39 @@ else()
   install(FILES packaging/copyright ${VELMO_CHANGELOG} DESTINATION ${VELMO_DOC_DIR})
 endif()
 install(FILES README.md DESTINATION ${VELMO_DOC_DIR})
+
+# ---- Packages ----
+
+set(CPACK_PACKAGE_NAME velmo)
+set(CPACK_PACKAGE_VENDOR "The Velmo developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for xboard and UCI graphical interfaces")
+# The Debian package's long description: its lines as they stand.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Velmo is a chess engine: a console program without a window that plays
+chess for a graphical front end over the xboard or the UCI protocol. It
+searches with iterative-deepening alpha-beta over rotated bitboards,
+evaluates with hand-tuned terms, and has its own opening book and endgame
+tables.
+
+The package holds the engine and its two tools: velmo-book builds an
+opening book from PGN games or Scid opening files, and velmo-tbgen
+generates the endgame tables of three and four men.]=])
+set(CPACK_STRIP_FILES ON)
+set(VELMO_MAINTAINER "The Velmo developers <velmo@example.org>" CACHE STRING
+  "The Maintainer field of the Debian package")
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VELMO_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xboard | polyglot")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+if(WIN32)
+  set(CPACK_SYSTEM_NAME windows-x64)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
+include(CPack)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs the engine's scripted sessions against a Windows build of it (under wine on Linux).
+"""Runs the engine's scripted sessions against a build of it: the Windows one under wine, or
+any other (the installed Debian package's, with --runner "").
 
 The transcripts are those of tests/cli_test.cpp, in the same format: "> " lines are sent to
 standard input in order, "< " lines are the exact output lines expected, "~ " lines an output
@@ -13,10 +14,11 @@ and write nothing on standard error. Output lines must end in a line feed alone,
 Usage: run_transcripts.py [--tables DIR] [--jobs N] [--file-input] [--runner CMD]
                           PROGRAM (TRANSCRIPT | FOLDER)...
 
-PROGRAM is velmo.exe; --runner is the command that starts it (default: wine, with WINEDEBUG=-all;
-WINEPREFIX is taken from the environment). Input goes through a pipe, as GUIs give it, or with
---file-input from a file, as tests/cli_test.cpp gives it. Prints one line per transcript and
-"N passed, N failed" at the end; exits 1 when any failed.
+PROGRAM is velmo.exe (or velmo); --runner is the command that starts it (default: wine, with
+WINEDEBUG=-all; WINEPREFIX is taken from the environment; "" starts the program itself).
+Input goes through a pipe, as GUIs give it, or with --file-input from a file, as
+tests/cli_test.cpp gives it. Prints one line per transcript and "N passed, N failed" at the
+end; exits 1 when any failed.
 """
 
 import argparse
