@@ -84,9 +84,11 @@ bool InputReady() {
   switch (KindOfInput()) {
     case InputKind::Pipe: {
       DWORD available = 0;
-      // A pipe whose writer has gone fails here once it is empty; the read then ends it.
-      if (!PeekNamedPipe(InputHandle(), nullptr, 0, nullptr, &available, nullptr)) return true;
-      return available > 0;
+      if (PeekNamedPipe(InputHandle(), nullptr, 0, nullptr, &available, nullptr))
+        return available > 0;
+      // A pipe whose writer has gone fails so once it is empty, and the read then ends the
+      // input; on any other failure a read might wait.
+      return GetLastError() == ERROR_BROKEN_PIPE;
     }
     case InputKind::Console:
       return ConsoleLineUnfinished || ConsoleEnterWaiting();
