@@ -6,7 +6,8 @@ BOOK ?= book.bk
 TABLES ?= $(BUILD)/tables
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test test-debug bench bench-check bench-tables book tables fuzz soak clean
+.PHONY: all build run test test-debug bench bench-check bench-tables book tables fuzz soak install \
+  package package-deb package-zip windows test-windows clean
 
 all: build
 
@@ -16,7 +17,9 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The engine alone, then the engine itself.
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target velmo
 	./$(BUILD)/velmo
 
 test: build
@@ -71,5 +74,47 @@ fuzz:
 soak: build
 	tests/gui/soak.sh 200 $(BUILD)/velmo
 
+# The engine, its tools, their man pages and the README under PREFIX (with DESTDIR in front,
+# for staging), from the everyday build.
+PREFIX ?= /usr/local
+DESTDIR ?=
+install: $(BUILD)/CMakeCache.txt
+	cmake $(BUILD) >/dev/null  # a build folder made before the man pages had their target
+	cmake --build $(BUILD) -j $(JOBS) --target velmo velmo-book velmo-tbgen man-pages
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package (build-package/: for any x86-64 processor, without the tests, the programs
+# in /usr/games, with Debian's hardening flags) and the Windows zip (build-windows/).
+PACKAGE_BUILD ?= build-package
+package: package-deb package-zip
+
+package-deb:
+	@[ -f $(PACKAGE_BUILD)/CMakeCache.txt ] || \
+	  cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELMO_NATIVE=OFF \
+	    -DVELMO_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr -DVELMO_INSTALL_BINDIR=games \
+	    -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2" \
+	    -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	@ls -l $(PACKAGE_BUILD)/*.deb
+
+package-zip: windows
+	cd $(WINDOWS_BUILD) && cpack -G ZIP
+	@ls -l $(WINDOWS_BUILD)/*.zip
+
+# Windows programs (velmo.exe and the tools, statically linked) with Debian's mingw-w64 cross
+# compiler, in build-windows/.
+WINDOWS_BUILD ?= build-windows
+windows:
+	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || \
+	  cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows programs under Debian's wine: the platform checks, the tools' files against the
+# Linux build's, the scripted sessions and the search signature (tests/windows/run_all.sh).
+test-windows: windows build
+	tests/windows/run_all.sh $(WINDOWS_BUILD) $(BUILD)
+
 clean:
-	rm -rf $(BUILD) $(DEBUG_BUILD)
+	rm -rf $(BUILD) $(DEBUG_BUILD) $(WINDOWS_BUILD) $(PACKAGE_BUILD)

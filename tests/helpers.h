@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -31,6 +33,30 @@ inline Bitboard Squares(const std::string& names) {
 }
 
 inline int Sq(const char* name) { return SquareFromName(name); }
+
+// Starts the built program in the folder with pipes on its input and output and the default
+// signal dispositions (whatever the test runner set): its process id, or -1.
+inline pid_t StartProgram(const std::string& folder, int& toProgram, int& fromProgram) {
+  int input[2], output[2];
+  if (pipe(input) != 0 || pipe(output) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    dup2(input[0], 0);
+    dup2(output[1], 1);
+    close(input[1]);
+    close(output[0]);
+    if (chdir(folder.c_str()) != 0) _exit(2);
+    execl(VELMO_BINARY, VELMO_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  close(output[1]);
+  toProgram = input[1];
+  fromProgram = output[0];
+  return child;
+}
 
 // A fresh folder of its own under the temporary folder, removed with all it holds when the
 // object goes. Entered, the working folder moves into it until then (the engine reads and

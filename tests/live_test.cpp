@@ -24,24 +24,9 @@ using Clock = std::chrono::steady_clock;
 class LiveEngine {
  public:
   LiveEngine() : folder_("live") {
-    int input[2], output[2];
-    if (pipe(input) != 0 || pipe(output) != 0) ADD_FAILURE() << "no pipes";
-    child_ = fork();
-    if (child_ == 0) {
-      signal(SIGPIPE, SIG_DFL);
-      dup2(input[0], 0);
-      dup2(output[1], 1);
-      close(input[1]);
-      close(output[0]);
-      if (chdir(folder_.Path().c_str()) != 0) _exit(2);
-      execl(VELMO_BINARY, VELMO_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(input[0]);
-    close(output[1]);
-    to_ = input[1];
-    from_ = output[0];
-    signal(SIGPIPE, SIG_IGN);
+    child_ = velmo::test::StartProgram(folder_.Path().string(), to_, from_);
+    if (child_ <= 0) ADD_FAILURE() << "the program did not start";
+    signal(SIGPIPE, SIG_IGN);  // this process writes to the program's input
   }
   ~LiveEngine() {
     if (to_ >= 0) close(to_);

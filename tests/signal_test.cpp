@@ -7,36 +7,13 @@
 
 #include <string>
 
-namespace {
+#include "helpers.h"
 
-// Starts the program in a scratch folder with pipes on its input and output and the default
-// signal dispositions (whatever the test runner set); returns its process id.
-pid_t Start(int& toProgram, int& fromProgram) {
-  int input[2], output[2];
-  if (pipe(input) != 0 || pipe(output) != 0) return -1;
-  const std::string dir = testing::TempDir();
-  const pid_t child = fork();
-  if (child == 0) {
-    signal(SIGPIPE, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
-    dup2(input[0], 0);
-    dup2(output[1], 1);
-    close(input[1]);
-    close(output[0]);
-    if (chdir(dir.c_str()) != 0) _exit(2);
-    execl(VELMO_BINARY, VELMO_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(input[0]);
-  close(output[1]);
-  toProgram = input[1];
-  fromProgram = output[0];
-  return child;
-}
+namespace {
 
 TEST(Signals, InterruptDoesNotEndTheProgram) {
   int toProgram = -1, fromProgram = -1;
-  const pid_t child = Start(toProgram, fromProgram);
+  const pid_t child = velmo::test::StartProgram(testing::TempDir(), toProgram, fromProgram);
   ASSERT_GT(child, 0);
   // Wait until the program answers, so that start-up is over, then interrupt it.
   const std::string ping = "uci\n";
@@ -67,7 +44,7 @@ TEST(Signals, InterruptDoesNotEndTheProgram) {
 // and it goes on to the end of its input and exits normally.
 TEST(Signals, ClosedOutputDoesNotEndTheProgram) {
   int toProgram = -1, fromProgram = -1;
-  const pid_t child = Start(toProgram, fromProgram);
+  const pid_t child = velmo::test::StartProgram(testing::TempDir(), toProgram, fromProgram);
   ASSERT_GT(child, 0);
   close(fromProgram);
   signal(SIGPIPE, SIG_IGN);  // this process writes to the program's input

@@ -26,28 +26,29 @@ namespace {
 
 // ---- The folder ----
 
-// The folder part of every table path: the configured path without a trailing "\\", and
-// whether a '/' must follow it. Nothing at all for the working folder.
+// The folder part of every table path: the configured path without a trailing "\\" (the
+// settings file's separator, which stands for the system's own), and whether the system's
+// separator must follow it. Nothing at all for the working folder.
 struct FolderPart {
   std::string_view Body;
-  bool AddSlash = false;
+  bool AddSeparator = false;
 };
 
 FolderPart TableFolder() {
   const std::string_view path = EgtbPath;
   if (path.empty() || path == "\\") return {};
   if (path.back() == '\\') return {path.substr(0, path.size() - 1), true};
-  return {path, path.back() != '/'};
+  return {path, path.back() != '/' && path.back() != platform::PathSeparator};
 }
 
 // Writes the folder part and then name into out; false when that does not fit. Allocates
 // nothing, so that the search can build paths.
 bool WritePath(const FolderPart& folder, const char* name, char* out, size_t size) {
   const size_t nameLength = std::strlen(name);
-  const size_t folderLength = folder.Body.size() + (folder.AddSlash ? 1 : 0);
+  const size_t folderLength = folder.Body.size() + (folder.AddSeparator ? 1 : 0);
   if (folderLength + nameLength + 1 > size) return false;
   if (!folder.Body.empty()) std::memcpy(out, folder.Body.data(), folder.Body.size());
-  if (folder.AddSlash) out[folder.Body.size()] = '/';
+  if (folder.AddSeparator) out[folder.Body.size()] = platform::PathSeparator;
   std::memcpy(out + folderLength, name, nameLength + 1);
   return true;
 }
@@ -205,7 +206,7 @@ bool ReadTableFile(const char* name, uint8_t* data, size_t bytes) {
 std::string TablePath(std::string_view fileName) {
   const FolderPart folder = TableFolder();
   std::string path(folder.Body);
-  if (folder.AddSlash) path += '/';
+  if (folder.AddSeparator) path += platform::PathSeparator;
   path += fileName;
   return path;
 }
@@ -222,7 +223,7 @@ bool FindTableFile(const char* name, char* path, size_t pathSize) {
   if (!FolderPath(folder, folderPath, sizeof folderPath) ||
       !platform::StampFolder(folderPath, stamp))
     return false;
-  const std::string_view folderPart(path, folder.Body.size() + (folder.AddSlash ? 1 : 0));
+  const std::string_view folderPart(path, folder.Body.size() + (folder.AddSeparator ? 1 : 0));
   if (!Listing.Read || !Listing.Settled || Listing.Folder != folderPart ||
       !(Listing.Stamp == stamp))
     ReadListing(folderPart, folderPath, stamp);

@@ -85,17 +85,18 @@ uint8_t LevelOfBoard(int side);
 // the two pawns then, so the en passant capture is always legal.
 bool EnPassantThreat(int moverSide, int to);
 
-// ---- Work over many processes ----
+// ---- Work over many workers ----
 
-// Worker processes to start; 0: one per core.
+// Workers to start; 0: one per core.
 extern int WorkerCount;
 
-// Bytes shared with worker processes, zero-filled.
+// Bytes shared with the workers, zero-filled.
 uint8_t* SharedBytes(size_t size);
 void FreeShared(uint8_t* bytes, size_t size);
 
-// Runs body(first, last) over [0, count) in blocks on all cores (forked workers), showing
-// progress under the label. Workers write results only into shared bytes.
+// Runs body(first, last) over [0, count) in blocks on all cores (the workers of
+// tbgen_workers.h), showing progress under the label. Workers write results only into shared
+// bytes.
 using RangeBody = void (*)(int64_t first, int64_t last, void* context);
 void ParallelRanges(int64_t count, RangeBody body, void* context, const std::string& label);
 

@@ -2,8 +2,6 @@
 // smaller endings its captures and promotions lead to, and every ending solved is written.
 //
 //   velmo-tbgen [--out DIR] [--verify | --check] [--jobs N] (--all | NAME...)
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -103,8 +101,7 @@ int main(int argc, char** argv) {
   }
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (!std::filesystem::is_directory(folder, error)) {
     std::fprintf(stderr, "velmo-tbgen: cannot make the folder %s\n", folder.c_str());
     return 1;
   }

@@ -2,8 +2,6 @@
 // back, and every position's stored value is compared with the best of the stored values of
 // the positions its legal moves lead to, found with the engine's generators and read through
 // the engine's own index. The bitbases must agree with the distance files entry by entry.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -4,6 +4,7 @@
 // position reaches is filled; entries no legal position fills keep TableNoPosition.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,11 @@ bool WriteFile(const std::string& folder, const std::string& name, const uint8_t
   FILE* file = std::fopen(temporary.c_str(), "wb");
   bool ok = file != nullptr && std::fwrite(bytes, 1, size, file) == size;
   if (file != nullptr && std::fclose(file) != 0) ok = false;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+  // std::filesystem::rename replaces an existing file on every system (std::rename does
+  // not on Windows).
+  std::error_code error;
+  if (ok) std::filesystem::rename(temporary, path, error);
+  if (error) ok = false;
   if (!ok) {
     std::fprintf(stderr, "velmo-tbgen: cannot write %s\n", path.c_str());
     std::remove(temporary.c_str());
