@@ -69,4 +69,12 @@ void ListRegularFiles(const char* folder, std::vector<std::string>& names);
 // The wall clock in whole seconds, on the clock of the folder stamps.
 int64_t WallClockSeconds();
 
+// ---- Memory ----
+
+// A zeroed block for one of the hash tables, or nullptr. The tables are read at random all
+// through the search, so where the system offers them the block is backed by large pages:
+// with small ones nearly every probe also misses the address translation cache.
+void* AllocateTable(size_t bytes);
+void FreeTable(void* table);  // nullptr is ignored
+
 }  // namespace velmo::platform

@@ -5,12 +5,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -167,6 +169,21 @@ void ListRegularFiles(const char* folder, std::vector<std::string>& names) {
 }
 
 int64_t WallClockSeconds() { return int64_t(std::time(nullptr)); }
+
+void* AllocateTable(size_t bytes) {
+  // Aligned to the large page, so that the block starts on one and the system can back it with
+  // them when asked.
+  constexpr size_t LargePage = size_t(2) << 20;
+  void* table = nullptr;
+  if (bytes == 0 || posix_memalign(&table, LargePage, bytes) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+  if (bytes >= LargePage) madvise(table, bytes, MADV_HUGEPAGE);
+#endif
+  std::memset(table, 0, bytes);
+  return table;
+}
+
+void FreeTable(void* table) { std::free(table); }
 
 }  // namespace velmo::platform
 

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/platform.h"
 
@@ -369,6 +370,10 @@ int64_t WallClockSeconds() {
   GetSystemTimeAsFileTime(&now);
   return TicksOf(now) / TicksPerSecond - SecondsFrom1601To1970;
 }
+
+void* AllocateTable(size_t bytes) { return bytes ? std::calloc(bytes, 1) : nullptr; }
+
+void FreeTable(void* table) { std::free(table); }
 
 }  // namespace velmo::platform
 

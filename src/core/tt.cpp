@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/bitboards.h"
+#include "core/platform.h"
 #include "eval/pawnev.h"
 
 namespace velmo {
@@ -56,10 +57,11 @@ bool AllocateTT(int64_t entries) {
   if (entries == TTEntries && TTables[White]) return true;
   if (entries > MaxEntries) return false;
   const size_t count = size_t(entries) + 1;
-  auto* white = static_cast<TTEntry*>(std::calloc(count, sizeof(TTEntry)));
-  auto* black = white ? static_cast<TTEntry*>(std::calloc(count, sizeof(TTEntry))) : nullptr;
+  auto* white = static_cast<TTEntry*>(platform::AllocateTable(count * sizeof(TTEntry)));
+  auto* black =
+      white ? static_cast<TTEntry*>(platform::AllocateTable(count * sizeof(TTEntry))) : nullptr;
   if (!black) {
-    std::free(white);
+    platform::FreeTable(white);
     return false;
   }
   FreeTT();
@@ -71,8 +73,8 @@ bool AllocateTT(int64_t entries) {
 }
 
 void FreeTT() {
-  std::free(TTables[White]);
-  std::free(TTables[Black]);
+  platform::FreeTable(TTables[White]);
+  platform::FreeTable(TTables[Black]);
   TTables[White] = TTables[Black] = nullptr;
   TTEntries = 0;
   TTMask = 0;

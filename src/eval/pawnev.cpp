@@ -6,6 +6,7 @@
 
 #include "core/bitboards.h"
 #include "core/init.h"
+#include "core/platform.h"
 #include "eval/eval.h"
 #include "eval/sides.h"
 #include "search/see.h"
@@ -223,7 +224,8 @@ bool AllocatePawnHash(int64_t entries) {
   if (entries < 1) entries = 1;
   if (entries == PawnHashEntries && PawnHash) return true;
   if (entries > MaxPawnEntries) return false;
-  auto* table = static_cast<PawnEntry*>(std::calloc(size_t(entries) + 1, sizeof(PawnEntry)));
+  auto* table =
+      static_cast<PawnEntry*>(platform::AllocateTable((size_t(entries) + 1) * sizeof(PawnEntry)));
   if (!table) return false;
   FreePawnHash();
   PawnHash = table;
@@ -238,7 +240,7 @@ void ClearPawnHash() {
 }
 
 void FreePawnHash() {
-  std::free(PawnHash);
+  platform::FreeTable(PawnHash);
   PawnHash = nullptr;
   PawnHashEntries = 0;
   PawnHashMask = 0;
