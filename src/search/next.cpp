@@ -49,15 +49,17 @@ Move PickByHistory(int side, PlyState& state, int32_t* row) {
 }  // namespace
 
 void SortByScore(int32_t* moves, int32_t* scores, int count) {
-  for (bool swapped = true; swapped;) {
-    swapped = false;
-    for (int i = 1; i < count; i++) {
-      if (scores[i] < scores[i + 1]) {
-        std::swap(scores[i], scores[i + 1]);
-        std::swap(moves[i], moves[i + 1]);
-        swapped = true;
-      }
+  // Insertion from the left: each move passes only the lower scores before it, so equal
+  // scores keep their order and the result is the one stable order by falling score.
+  for (int i = 2; i <= count; i++) {
+    const int32_t move = moves[i], score = scores[i];
+    int j = i;
+    for (; j > 1 && scores[j - 1] < score; j--) {
+      moves[j] = moves[j - 1];
+      scores[j] = scores[j - 1];
     }
+    moves[j] = move;
+    scores[j] = score;
   }
 }
 

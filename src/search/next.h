@@ -13,7 +13,7 @@ Move NextMove(int side, int ply);
 // The same for a side in check: the hash move, capturing evasions, the other evasions.
 Move NextEvasion(int side, int ply);
 
-// Stable bubble sort of a move row and its scores, highest score first.
+// Stable sort of a move row and its scores, highest score first.
 void SortByScore(int32_t* moves, int32_t* scores, int count);
 
 }  // namespace velmo
