@@ -84,14 +84,16 @@ install: $(BUILD)/CMakeCache.txt
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package (build-package/: for any x86-64 processor, without the tests, the programs
-# in /usr/games, with Debian's hardening flags) and the Windows zip (build-windows/).
+# in /usr/games, position-independent and with Debian's hardening flags) and the Windows zip
+# (build-windows/).
 PACKAGE_BUILD ?= build-package
 package: package-deb package-zip
 
 package-deb:
 	@[ -f $(PACKAGE_BUILD)/CMakeCache.txt ] || \
 	  cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELMO_NATIVE=OFF \
-	    -DVELMO_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr -DVELMO_INSTALL_BINDIR=games \
+	    -DVELMO_TESTS=OFF -DVELMO_FIXED_ADDRESS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DVELMO_INSTALL_BINDIR=games \
 	    -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2" \
 	    -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
