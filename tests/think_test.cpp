@@ -11,11 +11,18 @@ namespace velmo {
 namespace {
 
 std::string Line(int depth, int score, const char* bound) {
-  // 1.535 seconds ago: 153 whole centiseconds.
-  SearchStart = ClockDays() - 1.535 / 86400;
-  testing::internal::CaptureStdout();
-  PrintInfo(depth, score, bound);
-  return testing::internal::GetCapturedStdout();
+  // 1.535 seconds ago: 153 whole centiseconds, unless the line took more than the 5 ms to
+  // spare to be written (a loaded machine): then it is written again.
+  std::string line;
+  for (int attempt = 0; attempt < 100; attempt++) {
+    const double before = ClockDays();
+    SearchStart = before - 1.535 / 86400;
+    testing::internal::CaptureStdout();
+    PrintInfo(depth, score, bound);
+    line = testing::internal::GetCapturedStdout();
+    if ((ClockDays() - before) * 86400 < 0.004) break;
+  }
+  return line;
 }
 
 TEST(PrintInfo, Forms) {
