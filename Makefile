@@ -7,7 +7,7 @@ TABLES ?= $(BUILD)/tables
 FUZZ_SECONDS ?= 60
 
 .PHONY: all build run test test-debug bench bench-check bench-tables book tables fuzz soak install \
-  package package-deb package-zip windows test-windows web serve test-web bench-web clean
+  package package-deb package-zip windows test-windows web serve test-web web-screenshot bench-web clean
 
 all: build
 
@@ -150,9 +150,13 @@ serve: web
 test-web: web
 	VELMO_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
 
+# The README's picture of the page, docs/web.png, made anew.
+web-screenshot: web
+	node tests/web/screenshot.mjs $(WEB_BUILD) docs/web.png
+
 # The engine's search speed in the page (chromium) beside the native engine's.
 bench-web: web build
-	node bench/web_search_bench.mjs $(WEB_BUILD) $(BUILD)/velmo
+	node bench/web_speed.mjs $(WEB_BUILD) $(BUILD)/velmo
 
 clean:
 	rm -rf $(BUILD) $(DEBUG_BUILD) $(WINDOWS_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD)

@@ -19,7 +19,7 @@ target_link_options(velmo-web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=VelmoEngine -sENVIRONMENT=worker
   -sINITIAL_MEMORY=64mb -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=1gb -sABORTING_MALLOC=0
   -sEXPORTED_FUNCTIONS=_velmo_start,_velmo_line,_velmo_run,_main
-  -sEXPORTED_RUNTIME_METHODS=ccall)
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS)
 if(VELMO_WEB_FILES)
   file(GLOB VELMO_WEB_FILE_LIST CONFIGURE_DEPENDS "${VELMO_WEB_FILES}/*")
   target_link_options(velmo-web PRIVATE "SHELL:--preload-file ${VELMO_WEB_FILES}@/")

@@ -2,9 +2,10 @@
 // folder's files in .data), starts it, and gives it the page's lines; every line the engine
 // writes is posted back to the page as it is written, during a search too.
 //
-// Messages from the page: {type: "start", ring} (ring: the shared bytes the page writes its
-// lines into, or null), then {type: "line", text} without a ring or {type: "wake"} when the
-// ring has new lines. To the page: {type: "ready", shared}, {type: "line", line},
+// Messages from the page: {type: "start", ring, files} (ring: the shared bytes the page writes
+// its lines into, or null; files: name to text or bytes, written into the working folder),
+// then {type: "line", text} without a ring or {type: "wake"} when the ring has new lines.
+// To the page: {type: "ready", shared}, {type: "line", line},
 // {type: "room"} (the ring, once full, has room again) and {type: "exit"} after "quit".
 "use strict";
 
@@ -60,6 +61,9 @@ async function start(message) {
   };
   if (ring) options.takeSharedBytes = takeSharedBytes;
   engine = await VelmoEngine(options);
+  // Files the page gives (a settings file, say) go into the working folder before the engine
+  // reads it, over the ones built in.
+  for (const [name, data] of Object.entries(message.files ?? {})) engine.FS.writeFile(name, data);
   engine.ccall("velmo_start", null, ["number"], [ring ? 1 : 0]);
   postMessage({ type: "ready", shared: ring !== null });
   for (const waiting of early.splice(0)) run(waiting);

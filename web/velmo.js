@@ -13,7 +13,8 @@
 const RingBytes = 1 << 16;
 
 // Resolves once the engine has started: its tables built, the settings file and the book of
-// its working folder read.
+// its working folder read. options.files (name to text or bytes) puts files into the working
+// folder first, such as a velmo.cfg of the page's own; options.workerUrl names the worker.
 export function createVelmo(options = {}) {
   const workerUrl = options.workerUrl ?? new URL("./velmo-worker.js", import.meta.url);
   const worker = new Worker(workerUrl);
@@ -122,6 +123,6 @@ export function createVelmo(options = {}) {
         exited = true;
       }
     };
-    worker.postMessage({ type: "start", ring: ringBuffer });
+    worker.postMessage({ type: "start", ring: ringBuffer, files: options.files ?? {} });
   });
 }

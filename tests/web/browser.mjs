@@ -1,5 +1,6 @@
 // What the page's tests share: the page served from the build folder on a free loopback port,
-// and Debian's chromium, headless, driven by puppeteer-core (web/node_modules). CHROMIUM names
+// Debian's chromium, headless, driven by puppeteer-core (web/node_modules), and moves made on
+// the page's board with the mouse. CHROMIUM names
 // the browser to use; otherwise chromium is looked up on the PATH. VELMO_WEB_LOG=1 prints what
 // the page writes to its console.
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
@@ -16,6 +17,9 @@ const { Chess } = require("chess.js");
 const { startServer } = await import(path.join(webFolder, "serve.mjs"));
 
 export { Chess };
+
+// A bound for a loaded two-core machine: a one-second search, a page that starts slowly.
+export const Patience = 60000;
 
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -74,4 +78,39 @@ export async function openPage(session, viewport) {
   if (viewport) await page.setViewport(viewport);
   await page.goto(session.url, { waitUntil: "load" });
   return page;
+}
+
+// ---- The page's board, driven as a person drives it ----
+
+// The board redraws its squares when it turns or sets up a position: the square is looked
+// up once the board is still, as a person waits for it.
+export async function squareCentre(page, square) {
+  const centre = await page.waitForFunction(
+    (square) => {
+      if (document.getElementById("board").dataset.still !== "true") return null;
+      const rect = document.querySelector(`#board rect[data-square="${square}"]`);
+      const box = rect?.getBoundingClientRect();
+      return box && box.width > 0 ? { x: box.x + box.width / 2, y: box.y + box.height / 2 } : null;
+    },
+    { timeout: Patience },
+    square,
+  );
+  return centre.jsonValue();
+}
+
+export async function dragMove(page, from, to) {
+  const a = await squareCentre(page, from);
+  const b = await squareCentre(page, to);
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, { steps: 4 });
+  await page.mouse.move(b.x, b.y, { steps: 4 });
+  await page.mouse.up();
+}
+
+export async function clickMove(page, from, to) {
+  const a = await squareCentre(page, from);
+  const b = await squareCentre(page, to);
+  await page.mouse.click(a.x, a.y);
+  await page.mouse.click(b.x, b.y);
 }

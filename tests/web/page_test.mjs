@@ -8,14 +8,11 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { Chess, openBrowser, openPage } from "./browser.mjs";
+import { Chess, Patience, clickMove, dragMove, openBrowser, openPage, squareCentre } from "./browser.mjs";
 
 const buildFolder = path.resolve(process.env.VELMO_WEB_BUILD ?? "build-web");
 const artefacts = path.join(buildFolder, "artefacts");
 const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// Bounds for a loaded two-core machine: a one-second search, a page that starts slowly.
-const Patience = 60000;
 
 let session;
 before(async () => {
@@ -26,39 +23,6 @@ after(async () => {
 });
 
 // ---- The page's board, driven as a person drives it ----
-
-// The board redraws its squares when it turns or sets up a position: the square is looked
-// up once the board is still, as a person waits for it.
-async function squareCentre(page, square) {
-  const centre = await page.waitForFunction(
-    (square) => {
-      if (document.getElementById("board").dataset.still !== "true") return null;
-      const rect = document.querySelector(`#board rect[data-square="${square}"]`);
-      const box = rect?.getBoundingClientRect();
-      return box && box.width > 0 ? { x: box.x + box.width / 2, y: box.y + box.height / 2 } : null;
-    },
-    { timeout: Patience },
-    square,
-  );
-  return centre.jsonValue();
-}
-
-async function dragMove(page, from, to) {
-  const a = await squareCentre(page, from);
-  const b = await squareCentre(page, to);
-  await page.mouse.move(a.x, a.y);
-  await page.mouse.down();
-  await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, { steps: 4 });
-  await page.mouse.move(b.x, b.y, { steps: 4 });
-  await page.mouse.up();
-}
-
-async function clickMove(page, from, to) {
-  const a = await squareCentre(page, from);
-  const b = await squareCentre(page, to);
-  await page.mouse.click(a.x, a.y);
-  await page.mouse.click(b.x, b.y);
-}
 
 async function tapMove(page, from, to) {
   const a = await squareCentre(page, from);
@@ -177,13 +141,13 @@ describe("the wrapper", () => {
   });
   after(() => page.close());
 
-  // Runs lines through a fresh createVelmo() in the page; the lines the engine wrote, up to
-  // the first one that starts with until.
-  async function exchange(lines, until) {
+  // Runs lines through a fresh createVelmo(options) in the page; the lines the engine wrote,
+  // up to the first one that starts with until.
+  async function exchange(lines, until, options = {}) {
     return page.evaluate(
-      async (lines, until, patience) => {
+      async (lines, until, patience, options) => {
         const { createVelmo } = await import("./velmo.js");
-        const v = await createVelmo();
+        const v = await createVelmo(options);
         const seen = [];
         v.onLine((line) => seen.push(line));
         const done = v.waitFor(until, patience);
@@ -195,6 +159,7 @@ describe("the wrapper", () => {
       lines,
       until,
       Patience,
+      options,
     );
   }
 
@@ -259,6 +224,22 @@ describe("the wrapper", () => {
     const { seen } = await exchange(["uci", "position fen 8/8/8/4k3/8/8/8/4K2Q w - - 0 1", "go depth 3"], "bestmove");
     assert.ok(seen.some((l) => / tbhits [1-9]/.test(l) || / score mate /.test(l)), seen.join("\n"));
   });
+
+  // A queen down, the engine resigns after its third search in a row below the settings
+  // file's threshold (750 by default); undo takes each move back, so the position stays.
+  const resigning = ["xboard", "protover 2", "new", "sd 3", "setboard 7k/6pp/8/8/8/8/6PP/Q3K3 b - - 0 1"];
+  for (let i = 0; i < 3; i++) resigning.push("go", "undo");
+  resigning.push("ping 1");
+  for (const [name, files, resigns] of [
+    ["the default settings file written there", {}, true],
+    ["a settings file given to createVelmo", { "velmo.cfg": "Resign=0\r\n" }, false],
+  ]) {
+    test(`the working folder's settings file is read: ${name}`, async () => {
+      const { seen } = await exchange(resigning, "pong 1", { files });
+      assert.equal(seen.filter((l) => l.startsWith("move ")).length, 3, seen.join("\n"));
+      assert.equal(seen.includes("resign"), resigns, seen.join("\n"));
+    });
+  }
 
   test("the book gives the first moves without a search", async () => {
     const { seen } = await exchange(["xboard", "protover 2", "new", "st 5", "post", "e2e4"], "move ");
