@@ -7,7 +7,7 @@ TABLES ?= $(BUILD)/tables
 FUZZ_SECONDS ?= 60
 
 .PHONY: all build run test test-debug bench bench-check bench-tables book tables fuzz soak install \
-  package package-deb package-zip windows test-windows clean
+  package package-deb package-zip windows test-windows web serve test-web web-screenshot bench-web clean
 
 all: build
 
@@ -118,5 +118,47 @@ windows:
 test-windows: windows build
 	tests/windows/run_all.sh $(WINDOWS_BUILD) $(BUILD)
 
+# The page (build-web/): the engine built by Debian's emscripten as a module that runs in a
+# web worker, with the book (from scid-data's ECO file, when that is installed) and the
+# three-man tables in its working folder; the page from web/ and the npm packages it uses,
+# pinned by web/package-lock.json.
+WEB_BUILD ?= build-web
+WEB_FILES = $(WEB_BUILD)/files
+# emcc's JavaScript optimizer needs Debian's node modules, which a node from elsewhere lacks.
+WEB_NODE_PATH ?= /usr/share/nodejs
+web: web/node_modules/.package-lock.json $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target velmo-book velmo-tbgen
+	@mkdir -p $(WEB_FILES)
+	@[ -f $(WEB_FILES)/KPK.ftb ] || ./$(BUILD)/velmo-tbgen --out $(WEB_FILES) KQK KRK KPK
+	@if [ -f $(WEB_FILES)/book.bk ]; then :; \
+	elif dpkg -s scid-data >/dev/null 2>&1; then $(MAKE) --no-print-directory book BOOK=$(WEB_FILES)/book.bk; \
+	else echo "make web: no book (apt-get install scid-data, then make web again)"; fi
+	@[ -f $(WEB_BUILD)/cmake/CMakeCache.txt ] || \
+	  emcmake cmake -S . -B $(WEB_BUILD)/cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DVELMO_WEB_FILES="$(abspath $(WEB_FILES))" -DVELMO_WEB_OUT="$(abspath $(WEB_BUILD))" $(CMAKE_FLAGS)
+	NODE_PATH="$(WEB_NODE_PATH)" cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
+	@ls -l $(WEB_BUILD)/velmo-engine.*
+
+web/node_modules/.package-lock.json: web/package.json web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+	@touch $@
+
+# The page on this machine (PORT, default 8080), with the headers it needs.
+PORT ?= 8080
+serve: web
+	PORT=$(PORT) node web/serve.mjs $(WEB_BUILD)
+
+# The page's tests in Debian's chromium, headless (CHROMIUM names another browser).
+test-web: web
+	VELMO_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
+
+# The README's picture of the page, docs/web.png, made anew.
+web-screenshot: web
+	node tests/web/screenshot.mjs $(WEB_BUILD) docs/web.png
+
+# The engine's search speed in the page (chromium) beside the native engine's.
+bench-web: web build
+	node bench/web_speed.mjs $(WEB_BUILD) $(BUILD)/velmo
+
 clean:
-	rm -rf $(BUILD) $(DEBUG_BUILD) $(WINDOWS_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(DEBUG_BUILD) $(WINDOWS_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD)

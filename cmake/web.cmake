@@ -1,0 +1,48 @@
+# The engine as the web page's module, built with emscripten: the engine library under
+# web_main.cpp's entry points, as velmo-engine.js (the loader, which the worker loads with
+# importScripts and starts as VelmoEngine()) and velmo-engine.wasm. The files of the folder
+# VELMO_WEB_FILES (the book, the endgame tables) become the engine's working folder in the
+# module's virtual file system, in velmo-engine.data; the settings file is written there at
+# start-up, in memory. The page (web/) and the npm packages it uses are copied beside them,
+# into VELMO_WEB_OUT.
+set(VELMO_WEB_FILES "" CACHE PATH "Folder whose files become the engine's working folder")
+set(VELMO_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "Folder of the page and the module")
+
+add_executable(velmo-web src/interface/web_main.cpp)
+target_link_libraries(velmo-web PRIVATE velmo_engine)
+set_target_properties(velmo-web PROPERTIES OUTPUT_NAME velmo-engine SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${VELMO_WEB_OUT}")
+# The default settings ask for 36 MB of hash tables, and the UCI options for more: the memory
+# grows up to 1 GB, and a request beyond that fails as the engine expects (malloc gives null)
+# instead of ending the module.
+target_link_options(velmo-web PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=VelmoEngine -sENVIRONMENT=worker
+  -sINITIAL_MEMORY=64mb -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=1gb -sABORTING_MALLOC=0
+  -sEXPORTED_FUNCTIONS=_velmo_start,_velmo_line,_velmo_run,_main
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS)
+if(VELMO_WEB_FILES)
+  file(GLOB VELMO_WEB_FILE_LIST CONFIGURE_DEPENDS "${VELMO_WEB_FILES}/*")
+  target_link_options(velmo-web PRIVATE "SHELL:--preload-file ${VELMO_WEB_FILES}@/")
+  set_property(TARGET velmo-web APPEND PROPERTY LINK_DEPENDS ${VELMO_WEB_FILE_LIST})
+endif()
+
+# The page's own files, and from the npm packages (installed in web/node_modules by npm ci)
+# what the page loads: the board's modules and pictures, the rules' module, their licences.
+set(VELMO_WEB_PAGE_FILES index.html style.css app.js velmo.js velmo-worker.js)
+set(VELMO_WEB_MODULES "${CMAKE_SOURCE_DIR}/web/node_modules")
+set(VELMO_WEB_VENDOR "${VELMO_WEB_OUT}/vendor")
+list(TRANSFORM VELMO_WEB_PAGE_FILES PREPEND "${CMAKE_SOURCE_DIR}/web/")
+add_custom_target(velmo-web-page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${VELMO_WEB_VENDOR}/cm-chessboard"
+    "${VELMO_WEB_VENDOR}/chess.js"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VELMO_WEB_PAGE_FILES} "${VELMO_WEB_OUT}"
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${VELMO_WEB_MODULES}/cm-chessboard/src"
+    "${VELMO_WEB_VENDOR}/cm-chessboard/src"
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${VELMO_WEB_MODULES}/cm-chessboard/assets"
+    "${VELMO_WEB_VENDOR}/cm-chessboard/assets"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${VELMO_WEB_MODULES}/cm-chessboard/LICENSE"
+    "${VELMO_WEB_VENDOR}/cm-chessboard"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${VELMO_WEB_MODULES}/chess.js/dist/esm/chess.js"
+    "${VELMO_WEB_MODULES}/chess.js/LICENSE" "${VELMO_WEB_VENDOR}/chess.js"
+  COMMENT "Copying the page and its npm packages into ${VELMO_WEB_OUT}"
+  VERBATIM)

@@ -1,0 +1,436 @@
+// The page in headless chromium: the wrapper's protocol answers, and games played on the
+// page's board with the mouse (and on a phone-sized screen with taps) as a person plays them:
+// a whole game to its result, illegal moves refused, take-backs, set-up positions, the clock,
+// PGN and FEN. A screenshot of the board is kept in build-web/artefacts/.
+//
+//   make test-web, or node --test tests/web/page_test.mjs (VELMO_WEB_BUILD: the build folder)
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { Chess, Patience, clickMove, dragMove, openBrowser, openPage, squareCentre } from "./browser.mjs";
+
+const buildFolder = path.resolve(process.env.VELMO_WEB_BUILD ?? "build-web");
+const artefacts = path.join(buildFolder, "artefacts");
+const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+let session;
+before(async () => {
+  session = await openBrowser(buildFolder);
+});
+after(async () => {
+  await session?.close();
+});
+
+// ---- The page's board, driven as a person drives it ----
+
+async function tapMove(page, from, to) {
+  const a = await squareCentre(page, from);
+  const b = await squareCentre(page, to);
+  await page.touchscreen.tap(a.x, a.y);
+  await page.touchscreen.tap(b.x, b.y);
+}
+
+// The promotion dialog's queen, once it shows.
+async function chooseQueen(page, colour) {
+  const button = await page.waitForSelector(`.promotion-dialog-button[data-piece="${colour}q"]`, {
+    visible: true,
+    timeout: Patience,
+  });
+  const box = await button.boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+const playState = (page) =>
+  page.$eval("#play", (play) => ({ phase: play.dataset.phase, fen: play.dataset.fen }));
+
+// The pieces the board shows, as a FEN placement.
+async function boardPlacement(page) {
+  const pieces = await page.$$eval("#board g[data-piece][data-square]", (groups) =>
+    groups.map((g) => [g.getAttribute("data-square"), g.getAttribute("data-piece")]),
+  );
+  const game = new Chess();
+  game.clear();
+  for (const [square, piece] of pieces) game.put({ color: piece[0], type: piece[1] }, square);
+  return game.fen().split(" ")[0];
+}
+
+// Waits until the board shows the page's position (the pieces have landed).
+async function boardSettled(page) {
+  await page.waitForFunction(
+    () =>
+      document.getElementById("board").dataset.still === "true" &&
+      !document.querySelector(".cm-chessboard-draggable-piece"),
+    { timeout: Patience },
+  );
+  for (let i = 0; i < 50; i++) {
+    const { fen } = await playState(page);
+    if ((await boardPlacement(page)) === fen.split(" ")[0]) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.fail("the board does not show the game's position");
+}
+
+// Waits until the player is to move (or the game is over) in a position other than before.
+async function nextTurn(page, fenBefore) {
+  await page.waitForFunction(
+    (before) => {
+      const play = document.getElementById("play");
+      return (
+        (play.dataset.phase === "user" || play.dataset.phase === "over") &&
+        play.dataset.fen !== before
+      );
+    },
+    { timeout: Patience },
+    fenBefore,
+  );
+  await boardSettled(page);
+  return playState(page);
+}
+
+async function waitPhase(page, phase) {
+  await page.waitForFunction((p) => document.getElementById("play").dataset.phase === p, { timeout: Patience }, phase);
+}
+
+// A new game with these settings; resolves when the player is to move (or the engine is).
+async function newGame(page, { colour = "w", control = "st 1", fen = "" } = {}) {
+  await page.select("#colour", colour);
+  await page.select("#time-control", control);
+  await page.$eval("#fen-input", (input, text) => (input.value = text), fen);
+  await page.click(fen ? "#set-up" : "#new-game");
+  await page.waitForFunction(() => document.getElementById("play").dataset.phase !== "waiting", {
+    timeout: Patience,
+  });
+}
+
+async function keepScreenshot(page, name, options = {}) {
+  mkdirSync(artefacts, { recursive: true });
+  await page.screenshot({ path: path.join(artefacts, name), ...options });
+}
+
+async function openReadyPage(viewport) {
+  const page = await openPage(session, viewport);
+  await waitPhase(page, "user");
+  return page;
+}
+
+// Whether a legal move leads from one position to the other.
+function followsByOneMove(before, after) {
+  return new Chess(before).moves({ verbose: true }).some((move) => {
+    const game = new Chess(before);
+    game.move(move);
+    return game.fen() === after;
+  });
+}
+
+// A small fixed random sequence, so that a failing game can be played again.
+function random(seed) {
+  let state = seed;
+  return () => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return state / 2147483648;
+  };
+}
+
+// ---- The wrapper ----
+
+describe("the wrapper", () => {
+  let page;
+  before(async () => {
+    page = await openReadyPage();
+  });
+  after(() => page.close());
+
+  // Runs lines through a fresh createVelmo(options) in the page; the lines the engine wrote,
+  // up to the first one that starts with until.
+  async function exchange(lines, until, options = {}) {
+    return page.evaluate(
+      async (lines, until, patience, options) => {
+        const { createVelmo } = await import("./velmo.js");
+        const v = await createVelmo(options);
+        const seen = [];
+        v.onLine((line) => seen.push(line));
+        const done = v.waitFor(until, patience);
+        for (const line of lines) v.send(line);
+        await done;
+        v.terminate();
+        return { seen, shared: v.shared };
+      },
+      lines,
+      until,
+      Patience,
+      options,
+    );
+  }
+
+  test("uci is answered with the engine's name and uciok, isready with readyok", async () => {
+    const { seen, shared } = await exchange(["uci", "isready"], "readyok");
+    assert.ok(shared, "the served page shares memory with the worker");
+    assert.match(seen[0], /^id name Velmo /);
+    assert.ok(seen.includes("uciok"));
+    assert.ok(seen.indexOf("uciok") < seen.indexOf("readyok"));
+  });
+
+  // The start position's move comes from the book; the others are searched to depth 5.
+  const searches = [
+    ["the start position", "position startpos", StartFen, false],
+    [
+      "a middlegame after moves",
+      "position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3 moves f1b5 a7a6",
+      "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4",
+      true,
+    ],
+    [
+      "a position with promotions",
+      "position fen r3k3/1P6/8/8/8/8/6PP/4K3 w - - 0 1",
+      "r3k3/1P6/8/8/8/8/6PP/4K3 w - - 0 1",
+      true,
+    ],
+  ];
+  for (const [name, position, fen, searched] of searches) {
+    test(`go depth 5 gives a legal bestmove in ${name}`, async () => {
+      const { seen } = await exchange(["uci", position, "go depth 5"], "bestmove");
+      const best = seen.at(-1).split(" ")[1];
+      const game = new Chess(fen);
+      assert.doesNotThrow(
+        () => game.move({ from: best.slice(0, 2), to: best.slice(2, 4), promotion: best[4] }),
+        `${best} is legal in ${fen}`,
+      );
+      const depths = seen.filter((l) => l.startsWith("info depth")).map((l) => Number(l.split(" ")[2]));
+      if (searched) assert.equal(Math.max(...depths), 5, seen.join("\n"));
+    });
+  }
+
+  test("a running search hears stop through the shared memory", async () => {
+    const { seen } = await page.evaluate(async (patience) => {
+      const { createVelmo } = await import("./velmo.js");
+      const v = await createVelmo();
+      const seen = [];
+      v.onLine((line) => seen.push(line));
+      v.send("uci\nposition startpos\ngo infinite");
+      await v.waitFor("info depth 3", patience);
+      v.send("isready");
+      await v.waitFor("readyok", patience); // answered during the search
+      v.send("stop");
+      await v.waitFor("bestmove", patience);
+      v.terminate();
+      return { seen };
+    }, Patience);
+    assert.ok(seen.indexOf("readyok") < seen.findIndex((l) => l.startsWith("bestmove")));
+  });
+
+  test("the working folder holds the endgame tables", async () => {
+    // King and queen against king: the tables answer at the root.
+    const { seen } = await exchange(["uci", "position fen 8/8/8/4k3/8/8/8/4K2Q w - - 0 1", "go depth 3"], "bestmove");
+    assert.ok(seen.some((l) => / tbhits [1-9]/.test(l) || / score mate /.test(l)), seen.join("\n"));
+  });
+
+  // A queen down, the engine resigns after its third search in a row below the settings
+  // file's threshold (750 by default); undo takes each move back, so the position stays.
+  const resigning = ["xboard", "protover 2", "new", "sd 3", "setboard 7k/6pp/8/8/8/8/6PP/Q3K3 b - - 0 1"];
+  for (let i = 0; i < 3; i++) resigning.push("go", "undo");
+  resigning.push("ping 1");
+  for (const [name, files, resigns] of [
+    ["the default settings file written there", {}, true],
+    ["a settings file given to createVelmo", { "velmo.cfg": "Resign=0\r\n" }, false],
+  ]) {
+    test(`the working folder's settings file is read: ${name}`, async () => {
+      const { seen } = await exchange(resigning, "pong 1", { files });
+      assert.equal(seen.filter((l) => l.startsWith("move ")).length, 3, seen.join("\n"));
+      assert.equal(seen.includes("resign"), resigns, seen.join("\n"));
+    });
+  }
+
+  test("the book gives the first moves without a search", async () => {
+    const { seen } = await exchange(["xboard", "protover 2", "new", "st 5", "post", "e2e4"], "move ");
+    assert.equal(seen.filter((l) => /^\d+ -?\d+ \d+ \d+ /.test(l)).length, 0, seen.join("\n"));
+  });
+});
+
+// ---- The page ----
+
+describe("the page", () => {
+  let page;
+  before(async () => {
+    page = await openReadyPage();
+  });
+  after(() => page.close());
+
+  test("a whole game by drags and clicks ends with the result shown", async () => {
+    await newGame(page, { colour: "w", control: "st 1" });
+    const pick = random(20261226);
+    let sawThinking = false;
+    for (let ply = 0; ply < 300; ply++) {
+      const { phase, fen } = await playState(page);
+      if (phase === "over") break;
+      assert.equal(phase, "user");
+      const game = new Chess(fen);
+      // Captures and checks first, as a keen beginner plays: the game ends sooner.
+      const moves = game.moves({ verbose: true });
+      const keen = moves.filter((m) => m.captured || m.san.includes("+"));
+      const choices = keen.length > 0 && pick() < 0.7 ? keen : moves;
+      const move = choices[Math.floor(pick() * choices.length)];
+      if (ply % 2 === 0) await dragMove(page, move.from, move.to);
+      else await clickMove(page, move.from, move.to);
+      if (move.promotion) await chooseQueen(page, move.color);
+      game.move({ from: move.from, to: move.to, promotion: move.promotion ? "q" : undefined });
+      const after = await nextTurn(page, fen);
+      if (after.phase !== "over") assert.ok(followsByOneMove(game.fen(), after.fen), after.fen);
+      if (ply === 3) await keepScreenshot(page, "board-after-some-moves.png");
+      sawThinking ||= (await page.$$("#thinking-lines tr")).length > 0;
+    }
+    await keepScreenshot(page, "game-over.png");
+    const result = await page.$eval("#result", (r) => ({ hidden: r.hidden, text: r.textContent }));
+    assert.equal(result.hidden, false);
+    assert.match(result.text, /^(1-0|0-1|1\/2-1\/2) · \S.* · (you win|Velmo wins|a draw)$/);
+    assert.ok(sawThinking, "the engine's thinking lines were shown");
+    await page.click("#copy-pgn");
+    const pgn = await page.$eval("#export", (area) => area.value);
+    assert.match(pgn, /\[Result "(1-0|0-1|1\/2-1\/2)"\]/);
+    const replay = new Chess();
+    replay.loadPgn(pgn);
+    assert.equal(replay.fen(), (await playState(page)).fen, "the PGN replays to the final position");
+    assert.ok((await page.$$("#score-plot circle")).length > 0, "the score plot has points");
+  });
+
+  test("an illegal drag or click is refused and the position stays", async () => {
+    await newGame(page, { colour: "w", control: "st 1" });
+    for (const [from, to, how] of [
+      ["e2", "e5", dragMove], // too far
+      ["g1", "g3", dragMove], // not a knight's move
+      ["e1", "e2", clickMove], // onto an own piece
+      ["e7", "e5", dragMove], // the engine's piece
+    ]) {
+      await how(page, from, to);
+      await boardSettled(page);
+      const { phase, fen } = await playState(page);
+      assert.equal(fen, StartFen, `${from}${to}`);
+      assert.equal(phase, "user");
+      assert.equal(await boardPlacement(page), StartFen.split(" ")[0]);
+    }
+    // The board still takes a legal move after them.
+    await dragMove(page, "d2", "d4");
+    const { fen } = await nextTurn(page, StartFen);
+    const played = new Chess();
+    played.move("d4");
+    assert.ok(followsByOneMove(played.fen(), fen), fen);
+  });
+
+  test("take back restores the position, during the engine's search too", async () => {
+    await newGame(page, { colour: "w", control: "st 1" });
+    await clickMove(page, "e2", "e4");
+    await nextTurn(page, StartFen);
+    await page.click("#take-back");
+    await waitPhase(page, "user");
+    await boardSettled(page);
+    assert.equal((await playState(page)).fen, StartFen);
+
+    // Out of the book, thirty seconds a move: the take-back stops the search at once.
+    const fen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 9";
+    await newGame(page, { colour: "w", control: "st 30", fen });
+    await dragMove(page, "d1", "e2");
+    await page.waitForSelector("#thinking-lines tr", { timeout: Patience });
+    const started = Date.now();
+    await page.click("#take-back");
+    await waitPhase(page, "user");
+    await boardSettled(page);
+    assert.equal((await playState(page)).fen, fen);
+    assert.ok(Date.now() - started < 20000, "the search ended well before its thirty seconds");
+
+    // The engine's board went back too: a different move, and Move now for its reply.
+    await dragMove(page, "e3", "e4");
+    await page.waitForSelector("#thinking-lines tr", { timeout: Patience });
+    await page.waitForFunction(() => !document.getElementById("move-now").disabled, { timeout: Patience });
+    await page.click("#move-now");
+    const { phase, fen: after } = await nextTurn(page, fen);
+    assert.equal(phase, "user");
+    const played = new Chess(fen);
+    played.move("e4");
+    assert.ok(followsByOneMove(played.fen(), after), after);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("set-up positions: the player mates, the engine mates, a draw the engine finds, a bad FEN", async () => {
+    // White to mate in one (Qd8#); the engine's search finds no move and says so.
+    await newGame(page, { colour: "w", fen: "6k1/5ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1" });
+    await clickMove(page, "d1", "d8");
+    await nextTurn(page, "6k1/5ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1");
+    assert.equal(await page.$eval("#result", (r) => r.textContent), "1-0 · White Mates · you win");
+
+    // The player has Black, White (the engine) is to move and mates in one.
+    await newGame(page, { colour: "b", fen: "6k1/5ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1" });
+    await page.waitForFunction(() => document.getElementById("play").dataset.phase === "over", {
+      timeout: Patience,
+    });
+    assert.equal(await page.$eval("#result", (r) => r.textContent), "1-0 · White Mates · Velmo wins");
+    await boardSettled(page);
+    assert.equal(await boardPlacement(page), "3Q2k1/5ppp/8/8/8/8/5PPP/6K1");
+
+    // Taking the last knight leaves no mate: the engine's draw line ends the game, and its
+    // move after it is taken back.
+    const knight = "8/8/8/4k3/8/8/3n4/2K5 w - - 0 1";
+    await newGame(page, { colour: "w", fen: knight });
+    await dragMove(page, "c1", "d2");
+    await nextTurn(page, knight);
+    await waitPhase(page, "over");
+    assert.equal(await page.$eval("#result", (r) => r.textContent), "1/2-1/2 · Insufficient Material · a draw");
+    assert.equal((await playState(page)).fen, "8/8/8/4k3/8/8/3K4/8 b - - 0 1");
+    await page.click("#take-back");
+    await waitPhase(page, "user");
+    assert.equal((await playState(page)).fen, knight);
+
+    // Not a position: the error is shown and the game stays.
+    await page.$eval("#fen-input", (input) => (input.value = "8/8/8/8/8/8/8/8 w - - 0 1"));
+    await page.click("#set-up");
+    assert.match(await page.$eval("#set-up-error", (e) => e.textContent), /king/i);
+    assert.equal((await playState(page)).fen, knight);
+  });
+
+  test("the clock runs for the side to move and the engine moves within it", async () => {
+    await newGame(page, { colour: "b", control: "level 1 0" });
+    const first = await nextTurn(page, StartFen); // the engine (White) moves first
+    assert.equal(first.phase, "user");
+    const clocks = () =>
+      page.$$eval(".clock", (all) => all.map((c) => ({ hidden: c.hidden, text: c.textContent, running: c.classList.contains("running") })));
+    const [engine, player] = await clocks();
+    assert.equal(engine.hidden, false);
+    assert.match(engine.text, /^Velmo [01]:\d\d$/);
+    assert.match(player.text, /^You [01]:\d\d$/);
+    assert.ok(player.running && !engine.running);
+    const game = new Chess(first.fen);
+    const move = game.moves({ verbose: true })[0];
+    await dragMove(page, move.from, move.to);
+    await nextTurn(page, first.fen);
+    const [engineAfter, playerAfter] = await clocks();
+    assert.match(engineAfter.text, /^Velmo [01]:\d\d$/);
+    assert.ok(playerAfter.running && !engineAfter.running);
+  });
+
+  test("copy FEN gives the position shown", async () => {
+    await newGame(page, { colour: "w", control: "st 1" });
+    await dragMove(page, "g1", "f3");
+    const { fen } = await nextTurn(page, StartFen);
+    await page.click("#copy-fen");
+    assert.equal(await page.$eval("#export", (area) => area.value), fen);
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+describe("a phone-sized screen", () => {
+  test("the board fits the screen and takes moves by taps", async () => {
+    const page = await openReadyPage({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    assert.ok(overflow <= 0, `the page is ${overflow} pixels wider than the screen`);
+    const box = await (await page.$("#board")).boundingBox();
+    assert.ok(box.x >= 0 && box.x + box.width <= 390 && box.width >= 300, JSON.stringify(box));
+    await newGame(page, { colour: "w", control: "st 1" });
+    await tapMove(page, "e2", "e4");
+    const { fen } = await nextTurn(page, StartFen);
+    const played = new Chess();
+    played.move("e4");
+    assert.ok(followsByOneMove(played.fen(), fen), fen);
+    await keepScreenshot(page, "phone.png", { fullPage: true });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});

@@ -1,0 +1,634 @@
+// The page: a game against the engine over the xboard protocol. The board takes the player's
+// moves by drag or click, only legal ones (the rules come from chess.js); the engine's moves,
+// its thinking lines and its result lines come back through the wrapper (velmo.js). The page
+// keeps the game (moves, PGN, FEN), the clocks and the engine's score after each of its moves.
+import { Chessboard, COLOR, INPUT_EVENT_TYPE } from "./vendor/cm-chessboard/src/Chessboard.js";
+import { Markers, MARKER_TYPE } from "./vendor/cm-chessboard/src/extensions/markers/Markers.js";
+import {
+  PromotionDialog,
+  PROMOTION_DIALOG_RESULT_TYPE,
+} from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
+import { Chess, validateFen } from "./vendor/chess.js/chess.js";
+import { createVelmo } from "./velmo.js";
+
+const $ = (id) => document.getElementById(id);
+
+// Scores the engine shows at and above this are mates: ShownMate less the plies to mate.
+const ShownMate = 32768;
+const MateBound = 32000;
+// The plot's scale: centipawns beyond it (and mates) are drawn at its edge.
+const PlotBound = 800;
+const ThinkingRows = 40;
+
+const state = {
+  engine: null,
+  engineName: "Velmo", // with its version once it has said it
+  shortName: "Velmo",
+  game: new Chess(),
+  user: "w",
+  control: { perMove: 5 }, // or { minutes, increment }
+  // The clocks in milliseconds, the side whose clock runs and since when.
+  clock: { w: 0, b: 0, running: null, since: 0 },
+  // starting, user (the player's move), promoting, engine (the engine's move), over
+  phase: "starting",
+  over: null, // { result, reason, onTime }
+  // The ping whose pong the page waits for; until it comes, the lines are the answers to what
+  // came before it (a move of a game left or taken back) and are not this game's.
+  awaiting: 0,
+  pings: 0,
+  // Pings whose pongs only mark a point in the engine's output, and what to do then.
+  checkpoints: new Map(),
+  // The search under way: the position it searches and its thinking lines.
+  search: { fen: "", lines: [] },
+  // The engine's score after each of its moves: { ply, cp, mate } from White's side.
+  scores: [],
+};
+
+const board = new Chessboard($("board"), {
+  position: state.game.fen(),
+  assetsUrl: "./vendor/cm-chessboard/assets/",
+  style: { borderType: "frame", animationDuration: 200 },
+  extensions: [{ class: Markers, props: { autoMarkers: MARKER_TYPE.square } }, { class: PromotionDialog }],
+});
+
+// The board's changes under way (pieces moving, the board turning): while there are any, the
+// board's element says data-still="false" (the tests wait for it to be still before a move).
+let boardChanges = 0;
+let orientation = COLOR.white; // the side at the bottom once the turns asked for are done
+
+function boardChange(promise) {
+  boardChanges++;
+  $("board").dataset.still = "false";
+  Promise.resolve(promise).finally(() => {
+    if (--boardChanges === 0) $("board").dataset.still = "true";
+  });
+}
+
+function showPosition(fen, animated) {
+  boardChange(board.setPosition(fen, animated));
+}
+
+// The board takes one turn at a time: a turn asked for while one is under way waits for it.
+function turnBoard(colour) {
+  if (colour === orientation) return;
+  orientation = colour;
+  boardChange(
+    (async () => {
+      while (board.boardTurning) await new Promise((resolve) => setTimeout(resolve, 20));
+      if (board.getOrientation() !== orientation) await board.setOrientation(orientation);
+    })(),
+  );
+}
+
+// ---- The engine's lines ----
+
+function send(...lines) {
+  state.engine.send(lines.join("\n"));
+}
+
+// Sends the lines and a ping after them; the lines the engine writes before its pong are not
+// this game's.
+function sendSynced(...lines) {
+  state.awaiting = ++state.pings;
+  send(...lines, `ping ${state.awaiting}`);
+  render();
+}
+
+// Runs then once the engine has written everything it writes before reading the ping.
+function checkpoint(then) {
+  const ping = ++state.pings;
+  state.checkpoints.set(`pong ${ping}`, then);
+  send(`ping ${ping}`);
+}
+
+function onEngineLine(line) {
+  if (line.startsWith("Error") || line.startsWith("Illegal move")) return onEngineError(line);
+  if (state.checkpoints.has(line)) {
+    const then = state.checkpoints.get(line);
+    state.checkpoints.delete(line);
+    return then();
+  }
+  if (line.startsWith("feature myname=")) {
+    state.engineName = line.slice(16, -1) || state.engineName;
+    $("engine-name").textContent = state.engineName + ", compiled to WebAssembly";
+    return;
+  }
+  if (state.awaiting) {
+    if (line === `pong ${state.awaiting}`) {
+      state.awaiting = 0;
+      render();
+    }
+    return;
+  }
+  let match;
+  if ((match = /^move (\S+)/.exec(line))) return onEngineMove(match[1]);
+  if ((match = /^(\d+) (-?\d+) (\d+) (\d+) ?(.*)$/.exec(line))) return onThinking(match);
+  if ((match = /^(1-0|0-1|1\/2-1\/2) \{(.*)\}/.exec(line))) return onResult(match[1], match[2]);
+  if (line === "resign") {
+    return finish(state.user === "w" ? "1-0" : "0-1", `${state.shortName} resigns`);
+  }
+}
+
+function onEngineError(line) {
+  // A position chess.js takes and the engine refuses: the game starts from the start
+  // position instead.
+  if (line.startsWith("Error (illegal position)")) {
+    showSetUpError(`${state.shortName} refuses this position.`);
+    newGame(null);
+    return;
+  }
+  console.warn(line);
+}
+
+function onThinking([, depth, score, centiseconds, nodes, pv]) {
+  if (state.phase !== "engine") return;
+  const entry = {
+    depth: Number(depth),
+    score: whiteScore(Number(score), new Chess(state.search.fen).turn()),
+    seconds: Number(centiseconds) / 100,
+    nodes: Number(nodes),
+    pv: sanLine(state.search.fen, pv.trim().split(/\s+/).filter(Boolean)),
+  };
+  state.search.lines.push(entry);
+  renderThinking();
+}
+
+function onEngineMove(text) {
+  if (state.phase !== "engine") return;
+  const move = playCoordinateMove(text);
+  if (!move) return console.warn(`the engine's move ${text} is not legal here`);
+  stopClock(true);
+  const last = state.search.lines.at(-1);
+  state.scores.push({ ply: state.game.history().length, ...(last ? last.score : { cp: null }) });
+  $("thinking-note").textContent = last ? "" : `${state.shortName} played a move from its book.`;
+  showPosition(state.game.fen(), true);
+  markLastMove(move);
+  startClock(state.user);
+  state.phase = "user";
+  if (state.game.moves().length === 0) {
+    // The engine's result line follows its move when it mates; a stalemate it leaves unsaid.
+    checkpoint(() => {
+      if (!state.over && state.game.moves().length === 0) {
+        if (state.game.isCheckmate()) finish(state.game.turn() === "w" ? "0-1" : "1-0", "checkmate");
+        else finish("1/2-1/2", "StaleMate");
+      }
+    });
+  }
+  render();
+}
+
+function markLastMove(move) {
+  board.removeMarkers(MARKER_TYPE.frame);
+  if (!move) return;
+  board.addMarker(MARKER_TYPE.frame, move.from);
+  board.addMarker(MARKER_TYPE.frame, move.to);
+}
+
+// A result line: after the engine's move, or after the player's (a draw the engine finds
+// before it searches, or the search finding no move for it).
+function onResult(result, reason) {
+  if (state.phase === "over") return;
+  if (state.phase === "engine" && state.game.moves().length > 0) {
+    // The engine searches on after a draw line: its move is taken back as it comes.
+    sendSynced("?", "undo");
+  }
+  finish(result, reason);
+}
+
+function finish(result, reason, onTime = false) {
+  stopClock(false);
+  state.phase = "over";
+  state.over = { result, reason, onTime };
+  state.game.setHeader("Result", result);
+  const history = state.game.history();
+  if (history.length > 0) state.game.setComment(reason);
+  render();
+}
+
+// ---- Moves ----
+
+// The engine's or the player's move in coordinates (e2e4, e7e8q) made in the game.
+function playCoordinateMove(text) {
+  try {
+    return state.game.move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text[4] });
+  } catch {
+    return null;
+  }
+}
+
+// The player's move, from the board's move input: the board is brought up to the game
+// (castling, en passant, promotion) once the input has finished with it.
+function userMove(from, to, promotion) {
+  const move = playCoordinateMove(from + to + (promotion ?? ""));
+  if (!move) return false;
+  stopClock(true);
+  engineToMove(move.lan);
+  setTimeout(() => {
+    showPosition(state.game.fen(), false);
+    markLastMove(move);
+    render();
+  });
+  return true;
+}
+
+// The engine's turn: the clocks, then the line that sets it thinking.
+function engineToMove(line) {
+  state.phase = "engine";
+  state.search = { fen: state.game.fen(), lines: [] };
+  $("thinking-note").textContent = "";
+  renderThinking();
+  const lines = [];
+  if (state.control.minutes !== undefined) {
+    const engineSide = state.user === "w" ? "b" : "w";
+    lines.push(`time ${centiseconds(engineSide)}`, `otim ${centiseconds(state.user)}`);
+    startClock(engineSide);
+  }
+  send(...lines, line);
+}
+
+function onMoveInput(event) {
+  switch (event.type) {
+    case INPUT_EVENT_TYPE.moveInputStarted: {
+      if (state.phase !== "user" || state.awaiting) return false;
+      const moves = state.game.moves({ square: event.squareFrom, verbose: true });
+      for (const move of moves) board.addMarker(MARKER_TYPE.dot, move.to);
+      return moves.length > 0;
+    }
+    case INPUT_EVENT_TYPE.validateMoveInput: {
+      board.removeMarkers(MARKER_TYPE.dot);
+      const moves = state.game
+        .moves({ square: event.squareFrom, verbose: true })
+        .filter((move) => move.to === event.squareTo);
+      if (moves.length === 0) {
+        flashStatus("That move is not legal.");
+        return false;
+      }
+      if (moves[0].promotion) {
+        state.phase = "promoting";
+        board.showPromotionDialog(event.squareTo, state.user, (result) => {
+          state.phase = "user";
+          if (result.type !== PROMOTION_DIALOG_RESULT_TYPE.pieceSelected ||
+              !userMove(event.squareFrom, event.squareTo, result.piece.charAt(1))) {
+            showPosition(state.game.fen(), false);
+            render();
+          }
+        });
+        return true;
+      }
+      return userMove(event.squareFrom, event.squareTo);
+    }
+    case INPUT_EVENT_TYPE.moveInputCanceled:
+      board.removeMarkers(MARKER_TYPE.dot);
+      return;
+  }
+}
+
+// ---- The game's controls ----
+
+function readControl() {
+  const [word, a, b] = $("time-control").value.split(" ");
+  return word === "st" ? { perMove: Number(a) } : { minutes: Number(a), increment: Number(b) };
+}
+
+function controlLine(control) {
+  return control.perMove !== undefined
+    ? `st ${control.perMove}`
+    : `level 0 ${control.minutes} ${control.increment}`;
+}
+
+// A new game from the start position, or from a FEN; false when the FEN is not a position.
+function newGame(fen) {
+  const game = new Chess();
+  if (fen) {
+    const check = validateFen(fen);
+    if (!check.ok) {
+      showSetUpError(check.error);
+      return false;
+    }
+    game.load(fen);
+  }
+  const leaving = state.phase === "engine" ? ["?"] : []; // the search ends at once
+  state.game = game;
+  state.game.setHeader("Event", "Velmo in the browser");
+  state.game.setHeader("Date", new Date().toISOString().slice(0, 10).replaceAll("-", "."));
+  const colour = $("colour").value;
+  state.user = colour === "random" ? (Math.random() < 0.5 ? "w" : "b") : colour;
+  state.game.setHeader("White", state.user === "w" ? "You" : state.engineName);
+  state.game.setHeader("Black", state.user === "b" ? "You" : state.engineName);
+  state.control = readControl();
+  state.over = null;
+  state.scores = [];
+  state.search = { fen: game.fen(), lines: [] };
+  const start = (state.control.minutes ?? 0) * 60000;
+  state.clock = { w: start, b: start, running: null, since: 0 };
+  sendSynced(...leaving, "new", controlLine(state.control), "post", ...(fen ? [`setboard ${game.fen()}`] : []));
+  turnBoard(state.user === "w" ? COLOR.white : COLOR.black);
+  showPosition(game.fen(), false);
+  markLastMove(null);
+  $("thinking-note").textContent = "";
+  renderThinking();
+  if (game.moves().length === 0) {
+    const mated = game.isCheckmate();
+    finish(mated ? (game.turn() === "w" ? "0-1" : "1-0") : "1/2-1/2",
+      mated ? "the side to move is mated" : "the side to move has no move: stalemate");
+  } else if (game.turn() === state.user) {
+    state.phase = "user";
+    startClock(state.user);
+  } else {
+    engineToMove("go");
+  }
+  render();
+  return true;
+}
+
+// Takes back the player's last move and whatever the engine did after it.
+function takeBack() {
+  const plies = state.game.history().length;
+  if (state.awaiting || !canTakeBack()) return;
+  if (state.phase === "engine") {
+    // The engine thinks on the player's move: it moves at once, and both moves go back.
+    sendSynced("?", "remove");
+    undoPlies(1);
+  } else if (state.game.turn() !== state.user) {
+    sendSynced("undo"); // the game ended on the player's move
+    undoPlies(1);
+  } else if (plies >= 2) {
+    sendSynced("remove");
+    undoPlies(2);
+  }
+}
+
+function canTakeBack() {
+  const plies = state.game.history().length;
+  if (state.phase === "starting" || state.phase === "promoting" || state.over?.onTime) return false;
+  return state.game.turn() === state.user ? plies >= 2 : plies >= 1;
+}
+
+function undoPlies(count) {
+  stopClock(false);
+  for (let i = 0; i < count; i++) state.game.undo();
+  state.scores = state.scores.filter((entry) => entry.ply <= state.game.history().length);
+  state.game.setHeader("Result", "*");
+  state.over = null;
+  state.phase = "user";
+  state.search = { fen: state.game.fen(), lines: [] };
+  showPosition(state.game.fen(), true);
+  markLastMove(state.game.history({ verbose: true }).at(-1));
+  startClock(state.user);
+  $("thinking-note").textContent = "";
+  renderThinking();
+  render();
+}
+
+// ---- Clocks ----
+
+function centiseconds(side) {
+  return Math.max(0, Math.round(remaining(side) / 10));
+}
+
+function remaining(side) {
+  const { clock } = state;
+  return clock[side] - (clock.running === side ? performance.now() - clock.since : 0);
+}
+
+function startClock(side) {
+  if (state.control.minutes === undefined) return;
+  state.clock.running = side;
+  state.clock.since = performance.now();
+}
+
+// Stops the running clock; a move made adds the increment to the mover's.
+function stopClock(moved) {
+  const { clock } = state;
+  if (!clock.running) return;
+  clock[clock.running] = remaining(clock.running) + (moved ? state.control.increment * 1000 : 0);
+  clock.running = null;
+}
+
+function tickClocks() {
+  const side = state.clock.running;
+  if (side && remaining(side) <= 0) {
+    state.clock[side] = 0;
+    state.clock.running = null;
+    const engineFlagged = side !== state.user;
+    // The engine's move, when it comes, is taken back.
+    if (engineFlagged && state.phase === "engine") sendSynced("?", "undo");
+    finish(side === "w" ? "0-1" : "1-0", `${side === "w" ? "White" : "Black"} loses on time`, true);
+  }
+  renderClocks();
+}
+
+// ---- Showing it ----
+
+function whiteScore(score, sideToMove) {
+  const sign = sideToMove === "w" ? 1 : -1;
+  if (Math.abs(score) >= MateBound) {
+    const moves = Math.ceil((ShownMate - Math.abs(score)) / 2);
+    return { cp: sign * Math.sign(score) * PlotBound, mate: sign * Math.sign(score) * moves };
+  }
+  return { cp: sign * score, mate: null };
+}
+
+function scoreText(score) {
+  if (score.mate !== null && score.mate !== undefined) return `#${score.mate}`;
+  if (score.cp === null) return "book";
+  return (score.cp > 0 ? "+" : "") + (score.cp / 100).toFixed(2);
+}
+
+// A principal variation in SAN with move numbers, as far as its moves are legal.
+function sanLine(fen, moves) {
+  const game = new Chess(fen);
+  const parts = [];
+  for (const [index, text] of moves.entries()) {
+    let move;
+    try {
+      move = game.move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text[4] });
+    } catch {
+      break;
+    }
+    const number = game.moveNumber() - (move.color === "b" ? 1 : 0);
+    if (move.color === "w") parts.push(`${number}.`);
+    else if (index === 0) parts.push(`${number}…`);
+    parts.push(move.san);
+  }
+  return parts.join(" ");
+}
+
+function renderThinking() {
+  const body = $("thinking-lines");
+  body.replaceChildren();
+  for (const entry of state.search.lines.slice(-ThinkingRows).reverse()) {
+    const row = document.createElement("tr");
+    for (const text of [
+      String(entry.depth),
+      scoreText(entry.score),
+      entry.seconds.toFixed(1) + " s",
+      entry.nodes.toLocaleString("en"),
+      entry.pv,
+    ]) {
+      const cell = document.createElement("td");
+      cell.textContent = text;
+      row.append(cell);
+    }
+    body.append(row);
+  }
+}
+
+function renderPlot() {
+  const svg = $("score-plot");
+  const width = 320, height = 140, left = 30, right = 8, top = 8, bottom = 18;
+  const plies = Math.max(20, state.game.history().length);
+  const x = (ply) => left + ((width - left - right) * ply) / plies;
+  const y = (cp) => top + ((height - top - bottom) * (PlotBound - cp)) / (2 * PlotBound);
+  const parts = [];
+  for (const cp of [PlotBound, PlotBound / 2, -PlotBound / 2, -PlotBound]) {
+    parts.push(`<line class="grid" x1="${left}" x2="${width - right}" y1="${y(cp)}" y2="${y(cp)}"/>`);
+    parts.push(`<text x="2" y="${y(cp) + 3}">${cp > 0 ? "+" : ""}${cp / 100}</text>`);
+  }
+  parts.push(`<line class="axis" x1="${left}" x2="${width - right}" y1="${y(0)}" y2="${y(0)}"/>`);
+  parts.push(`<text x="2" y="${y(0) + 3}">0</text>`);
+  for (let move = 10; move * 2 <= plies; move += 10) {
+    parts.push(`<text x="${x(move * 2) - 5}" y="${height - 5}">${move}</text>`);
+  }
+  const points = state.scores
+    .filter((entry) => entry.cp !== null)
+    .map((entry) => [x(entry.ply), y(Math.max(-PlotBound, Math.min(PlotBound, entry.cp)))]);
+  if (points.length > 1) {
+    parts.push(`<polyline class="curve" points="${points.map((p) => p.join(",")).join(" ")}"/>`);
+  }
+  for (const [px, py] of points) parts.push(`<circle class="point" cx="${px}" cy="${py}" r="2.2"/>`);
+  svg.innerHTML = parts.join("");
+}
+
+function renderMoves() {
+  const list = $("move-list");
+  list.replaceChildren();
+  const history = state.game.history({ verbose: true });
+  let item = null;
+  for (const move of history) {
+    if (move.color === "w" || !item) {
+      item = document.createElement("li");
+      item.value = Number(move.before.split(" ")[5]);
+      list.append(item);
+      if (move.color === "b") item.append(Object.assign(document.createElement("span"), { textContent: "…" }));
+    }
+    item.append(Object.assign(document.createElement("span"), { textContent: move.san }));
+  }
+  list.scrollTop = list.scrollHeight;
+}
+
+function clockText(ms) {
+  const tenths = Math.max(0, Math.ceil(ms / 100));
+  const seconds = Math.floor(tenths / 10);
+  const text = `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
+  return seconds < 20 ? `${text}.${tenths % 10}` : text;
+}
+
+function renderClocks() {
+  const shown = state.control.minutes !== undefined;
+  const engineSide = state.user === "w" ? "b" : "w";
+  for (const [id, side, who] of [["clock-top", engineSide, state.shortName], ["clock-bottom", state.user, "You"]]) {
+    const element = $(id);
+    element.hidden = !shown;
+    if (!shown) continue;
+    const left = remaining(side);
+    element.textContent = `${who} ${clockText(left)}`;
+    element.classList.toggle("running", state.clock.running === side);
+    element.classList.toggle("flagged", left <= 0);
+  }
+}
+
+let flashTimer = null;
+function flashStatus(text) {
+  $("status").textContent = text;
+  clearTimeout(flashTimer);
+  flashTimer = setTimeout(render, 1500);
+}
+
+function showSetUpError(text) {
+  const element = $("set-up-error");
+  element.textContent = text;
+  element.hidden = !text;
+}
+
+// The colour whose moves the board takes, or null.
+let inputOn = null;
+
+function render() {
+  const { phase, game } = state;
+  const play = $("play");
+  play.dataset.phase = state.awaiting ? "waiting" : phase;
+  play.dataset.fen = game.fen();
+  const colourName = state.user === "w" ? "White" : "Black";
+  let status;
+  if (phase === "starting") status = "Starting the engine…";
+  else if (phase === "engine") status = `${state.shortName} is thinking…`;
+  else if (phase === "over") status = "Game over.";
+  else status = `Your move (${colourName})${game.inCheck() ? ": check" : ""}.`;
+  clearTimeout(flashTimer);
+  $("status").textContent = status;
+
+  const result = $("result");
+  result.hidden = !state.over;
+  if (state.over) {
+    const { result: score, reason } = state.over;
+    const won = (score === "1-0" && state.user === "w") || (score === "0-1" && state.user === "b");
+    const verdict = score === "1/2-1/2" ? "a draw" : won ? "you win" : `${state.shortName} wins`;
+    result.textContent = `${score} · ${reason} · ${verdict}`;
+    result.dataset.result = score;
+  }
+
+  const inputColour = phase === "user" && !state.awaiting ? state.user : phase === "promoting" ? inputOn : null;
+  if (inputColour !== inputOn) {
+    if (inputOn) board.disableMoveInput();
+    if (inputColour) board.enableMoveInput(onMoveInput, inputColour === "w" ? COLOR.white : COLOR.black);
+    inputOn = inputColour;
+  }
+  const ready = phase !== "starting";
+  $("new-game").disabled = !ready;
+  $("set-up").disabled = !ready;
+  $("take-back").disabled = !ready || state.awaiting !== 0 || !canTakeBack();
+  $("move-now").disabled = phase !== "engine" || !state.engine?.shared;
+  renderMoves();
+  renderPlot();
+  renderClocks();
+}
+
+function showExport(text) {
+  const area = $("export");
+  area.value = text;
+  area.select();
+  // The clipboard takes it where the browser allows; the text stays shown to copy by hand.
+  navigator.clipboard?.writeText(text).catch(() => {});
+}
+
+// ---- Start ----
+
+$("new-game").addEventListener("click", () => {
+  showSetUpError("");
+  newGame(null);
+});
+$("set-up").addEventListener("click", () => {
+  showSetUpError("");
+  newGame($("fen-input").value.trim() || null);
+});
+$("fen-input").addEventListener("keydown", (event) => event.key === "Enter" && $("set-up").click());
+$("take-back").addEventListener("click", takeBack);
+$("move-now").addEventListener("click", () => state.phase === "engine" && send("?"));
+$("flip").addEventListener("click", () =>
+  turnBoard(orientation === COLOR.white ? COLOR.black : COLOR.white));
+$("copy-pgn").addEventListener("click", () => showExport(state.game.pgn()));
+$("copy-fen").addEventListener("click", () => showExport(state.game.fen()));
+setInterval(tickClocks, 100);
+
+createVelmo()
+  .then((engine) => {
+    state.engine = engine;
+    engine.onLine(onEngineLine);
+    const features = engine.waitFor("feature done");
+    send("xboard", "protover 2");
+    return features.then(() => newGame(null));
+  })
+  .catch((error) => {
+    $("status").textContent = `The engine did not start: ${error.message}`;
+  });
