@@ -8,11 +8,13 @@
 namespace velmo {
 
 int32_t HistoryTable[2][16384];
+uint32_t HistoryStamp;
 Move KillerTable[PlyCount][2];
 
 void UpdateHistory(int side, Move move, int ply, int depth) {
   if (move & MoveTactical) return;
   HistoryTable[side][move & FromToMask] += depth * depth;
+  HistoryStamp++;
   if (move != KillerTable[ply][0]) {
     KillerTable[ply][1] = KillerTable[ply][0];
     KillerTable[ply][0] = move;
@@ -21,6 +23,7 @@ void UpdateHistory(int side, Move move, int ply, int depth) {
 
 void ClearHistory() {
   std::memset(HistoryTable, 0, sizeof HistoryTable);
+  HistoryStamp++;
   for (int ply = 0; ply < PlyCount; ply++) {
     KillerTable[ply][0] = KillerTable[ply][1] = 0;
     PlyStates[ply].HashMove = 0;

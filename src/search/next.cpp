@@ -30,14 +30,54 @@ enum Stage {
   OldKiller2Stage = 12,
 };
 
-// Picks the first quiet move with the highest history above 0, clears it in the row and
-// returns it; 0 when no remaining move has credit.
-Move PickByHistory(int side, PlyState& state, int32_t* row) {
-  int best = 0, bestScore = 0;
+// A ply's quiet moves with credit in the order of their credit, taken while the credits stay
+// as they were (HistoryStamp). Most plies search only quiescence below them, which gives no
+// credit, so the order holds for the whole row and each pick no longer scans the row.
+struct HistoryOrder {
+  uint32_t Stamp;     // HistoryStamp at this ply's last pick
+  bool Sorted;        // Index holds the order, taken at Stamp
+  int Count, Cursor;  // entries in Index, and the next one to hand out
+  int32_t Index[MoveRowSize];
+};
+HistoryOrder HistoryOrders[PlyCount];
+
+// Puts the row's moves with credit into the ply's order, the highest credit first and equal
+// credits in row order: the order in which repeated scans would pick them.
+void SortByHistory(int side, const int32_t* row, HistoryOrder& order, int32_t* scores) {
+  order.Count = order.Cursor = 0;
   for (int i = 1; i <= row[0]; i++) {
     if (row[i] == 0) continue;
     const int score = HistoryTable[side][row[i] & FromToMask];
-    if (score > bestScore) best = i, bestScore = score;
+    if (score <= 0) continue;
+    int j = order.Count++;
+    for (; j > 0 && scores[j - 1] < score; j--) {
+      order.Index[j] = order.Index[j - 1];
+      scores[j] = scores[j - 1];
+    }
+    order.Index[j] = i;
+    scores[j] = score;
+  }
+  order.Sorted = true;
+}
+
+// Picks the first quiet move with the highest history above 0, clears it in the row and
+// returns it; 0 when no remaining move has credit. The first pick at a ply, and every pick
+// after the credits have changed, scans the row; a second pick with the same credits sorts
+// the rest once and later ones take the next in that order.
+Move PickByHistory(int side, PlyState& state, int32_t* row, HistoryOrder& order, int32_t* scores) {
+  int best = 0;
+  if (order.Stamp == HistoryStamp) {
+    if (!order.Sorted) SortByHistory(side, row, order, scores);
+    if (order.Cursor < order.Count) best = order.Index[order.Cursor++];
+  } else {
+    order.Stamp = HistoryStamp;
+    order.Sorted = false;
+    int bestScore = 0;
+    for (int i = 1; i <= row[0]; i++) {
+      if (row[i] == 0) continue;
+      const int score = HistoryTable[side][row[i] & FromToMask];
+      if (score > bestScore) best = i, bestScore = score;
+    }
   }
   if (best == 0) return 0;
   const Move move = row[best];
@@ -134,6 +174,7 @@ Move NextMove(int side, int ply) {
 
     case FirstHistoryStage:
       state.PickStage = HistoryStage;
+      HistoryOrders[ply].Stamp = HistoryStamp - 1;  // the first pick scans
       for (int i = 1; i <= quiets[0]; i++) {
         const Move m = quiets[i];
         if (m == hashMove || m == killers[0] || m == killers[1] || m == oldKillers[0] ||
@@ -145,7 +186,8 @@ Move NextMove(int side, int ply) {
       [[fallthrough]];
 
     case HistoryStage:
-      if (const Move m = PickByHistory(side, state, quiets)) return m;
+      if (const Move m = PickByHistory(side, state, quiets, HistoryOrders[ply], ScoreList[ply]))
+        return m;
       state.PickStage = RemainingQuietsStage;
       state.QuietCursor = 0;
       [[fallthrough]];
