@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,7 +67,11 @@ TEST(BadInput, HugeAndStrangeLines) {
   EXPECT_TRUE(answers[0] == "Unknown command," + std::string(1000000, 'x'))
       << answers[0].substr(0, 100) << "... (" << answers[0].size() << " bytes)";
   EXPECT_EQ(answers[1], "Unknown command," + std::string("\x01\xff\xfe", 3));
-  EXPECT_EQ(answers[2], "Depth-1  20 nodes     0.00 seconds       0.0 knps");
+  // The time may read above 0 on a loaded machine.
+  EXPECT_TRUE(std::regex_match(
+      answers[2],
+      std::regex(R"(Depth-1  20 nodes[ 0-9]{6}\.[0-9]{2} seconds [ 0-9]{7}\.[0-9] knps)")))
+      << answers[2];
   // Arguments are read up to their first 100 characters.
   EXPECT_EQ(answers[3], "Error (illegal position): " + std::string(100, 'p'));
   EXPECT_EQ(answers[4],
