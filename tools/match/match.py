@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""A match between two UCI engines: A against B on a clock with increment (10 s + 0.1 s a
+move by default), several games at once, each opening of openings.txt played twice with the
+colours swapped. Stockfish referees every game (legal moves, mate, stalemate); the script
+judges repetition, the fifty-move rule and insufficient material, and losses on time, on
+illegal moves and on crashes. Each engine plays single-threaded in an empty scratch folder of
+its own, so it has no book and no tables and plays from the opening by search alone.
+
+Writes games.pgn and summary.txt into the --out folder and prints a line for each game as it
+ends, then the summary: A's wins, draws and losses, its score, the Elo difference with its 95 %
+margin, time losses, illegal moves, crashes, resignations and adjudicated games.
+
+usage: match.py ENGINE_A ENGINE_B [--games N] [--tc BASE+INC] [--concurrency N] --out DIR
+"""
+
+import argparse
+import concurrent.futures
+import os
+import shutil
+import sys
+import tempfile
+import threading
+import traceback
+
+from elo import rating
+from game import Game
+from pgn import pgn
+from referee import find_stockfish
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Setup:
+    """What every game of the match shares."""
+
+
+def read_openings(path):
+    """(name, moves) for each line "moves ; name"; # starts a comment line."""
+    openings = []
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            moves, _, name = line.partition(";")
+            openings.append((name.strip() or moves.strip(), moves.split()))
+    return openings
+
+
+def parse_tc(text):
+    base, _, inc = text.partition("+")
+    return round(float(base) * 1000), round(float(inc or 0) * 1000)
+
+
+def summary(games, setup, args):
+    a, b = setup.names["A"], setup.names["B"]
+    done = [g for g in games if g.result != "*"]
+    points = []
+    wins = draws = losses = 0
+    for g in done:
+        if g.result == "1/2-1/2":
+            draws += 1
+            points.append(0.5)
+        elif (g.result == "1-0") == g.a_white:
+            wins += 1
+            points.append(1.0)
+        else:
+            losses += 1
+            points.append(0.0)
+    out = [f"{a} (A) against {b} (B): {len(done)} games at {args.tc}, "
+           f"concurrency {args.concurrency}"]
+    if len(done) < len(games):
+        out.append(f"unfinished games (referee or tool errors): {len(games) - len(done)}")
+    r = rating(points)
+    if r:
+        score, diff, low, high = r
+        out.append(f"A: +{wins} ={draws} -{losses} (wins, draws, losses from A's side), "
+                   f"score {100 * score:.1f} %")
+        out.append(f"Elo difference A - B: {round(diff, 1) + 0.0:+.1f} +/- {(high - low) / 2:.1f} "
+                   f"(95 %: {low:+.1f} .. {high:+.1f})")
+    for fault, what in (("time", "time losses"), ("illegal", "illegal moves"),
+                        ("crash", "crashes"), ("resign", "resignations")):
+        count = {side: sum(1 for g in done if g.fault == fault and g.loser == side)
+                 for side in "AB"}
+        out.append(f"{what}: A {count['A']}, B {count['B']}")
+    over = {side: sum(g.overstep[side] for g in games) for side in "AB"}
+    out.append(f"moves past the clock but within the {args.grace} ms grace: "
+               f"A {over['A']}, B {over['B']}")
+    judged = [g for g in done if g.adjudicated]
+    out.append(f"adjudicated: {len(judged)}" + (" (games " + ", ".join(
+        f"{g.number} {g.result}" for g in sorted(judged, key=lambda g: g.number)) + ")"
+        if judged else ""))
+    ends = {}
+    for g in done:
+        why = g.fault or g.reason
+        ends[why] = ends.get(why, 0) + 1
+    out.append("endings: " + ", ".join(f"{k} {v}" for k, v in sorted(ends.items())))
+    return "\n".join(out) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description="A match between two UCI engines.")
+    parser.add_argument("engine_a")
+    parser.add_argument("engine_b")
+    parser.add_argument("--games", type=int, default=200)
+    parser.add_argument("--tc", default="10+0.1", help="seconds on the clock + seconds a move")
+    parser.add_argument("--concurrency", type=int, default=2, help="games at once")
+    parser.add_argument("--out", required=True, help="folder for games.pgn and summary.txt")
+    parser.add_argument("--openings", default=os.path.join(HERE, "openings.txt"))
+    parser.add_argument("--grace", type=int, default=1000,
+                        help="ms past its clock a move may take before it loses on time")
+    parser.add_argument("--option", action="append", default=[], metavar="NAME=VALUE",
+                        help="a UCI option sent to both engines (repeatable)")
+    parser.add_argument("--name-a")
+    parser.add_argument("--name-b")
+    parser.add_argument("--no-adjudicate", action="store_true")
+    parser.add_argument("--referee", default=None, help="stockfish (default: found on PATH)")
+    parser.add_argument("--event", default="Engine match")
+    args = parser.parse_args()
+
+    setup = Setup()
+    setup.argv = {"A": [os.path.abspath(args.engine_a)], "B": [os.path.abspath(args.engine_b)]}
+    name_a = args.name_a or os.path.basename(args.engine_a)
+    name_b = args.name_b or os.path.basename(args.engine_b)
+    if name_a == name_b:
+        name_a, name_b = name_a + " A", name_b + " B"
+    setup.names = {"A": name_a, "B": name_b}
+    setup.base_ms, setup.inc_ms = parse_tc(args.tc)
+    setup.grace_ms = args.grace
+    setup.options = [tuple(o.split("=", 1)) for o in args.option]
+    setup.adjudicate = not args.no_adjudicate
+    setup.referee = args.referee or find_stockfish()
+    if not setup.referee:
+        print("match: stockfish not found (Debian's stockfish package)", file=sys.stderr)
+        return 2
+    openings = read_openings(args.openings)
+    if not openings:
+        print(f"match: no openings in {args.openings}", file=sys.stderr)
+        return 2
+
+    os.makedirs(args.out, exist_ok=True)
+    scratch = tempfile.mkdtemp(prefix="match-")
+    pgn_path = os.path.join(args.out, "games.pgn")
+    open(pgn_path, "w").close()
+    lock = threading.Lock()
+    games, finished = [], []
+
+    for n in range(args.games):
+        name, moves = openings[(n // 2) % len(openings)]
+        folder = os.path.join(scratch, f"game{n + 1}")
+        g = Game(n + 1, moves, n % 2 == 0, setup, folder)
+        g.opening_name = name
+        games.append(g)
+
+    def run(g):
+        try:
+            g.play()
+        except Exception as error:  # a referee or tool fault: the game is left unfinished
+            g.result, g.reason = "*", f"tool error: {error}"
+            traceback.print_exc()
+        with lock:
+            finished.append(g)
+            with open(pgn_path, "a") as f:
+                f.write(pgn(g, setup, args.event))
+            pts = sum(1.0 if (x.result == "1-0") == x.a_white else 0.0
+                      for x in finished if x.result not in ("*", "1/2-1/2"))
+            pts += 0.5 * sum(1 for x in finished if x.result == "1/2-1/2")
+            played = sum(1 for x in finished if x.result != "*")
+            white, black = ("A", "B") if g.a_white else ("B", "A")
+            print(f"game {g.number}: {setup.names[white]} - {setup.names[black]} {g.result} "
+                  f"({g.reason}, {len(g.moves)} plies); A {pts:g}/{played}", flush=True)
+        shutil.rmtree(g.folder, ignore_errors=True)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.concurrency) as pool:
+        list(pool.map(run, games))
+    shutil.rmtree(scratch, ignore_errors=True)
+
+    text = summary(games, setup, args)
+    with open(os.path.join(args.out, "summary.txt"), "w") as f:
+        f.write(text)
+    print(text, end="")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
