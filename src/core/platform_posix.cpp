@@ -17,39 +17,32 @@
 #include <ctime>
 
 #include "core/platform.h"
+#include "core/platform_input.h"
 
 namespace velmo::platform {
 
-namespace {
-
-// Standard input as read so far and not yet handed out, and whether it has ended.
-std::string InputBuffer;
-size_t InputStart = 0;
-bool InputEnded = false;
-
-// Reads what standard input holds now into the buffer (waiting for it when wait is set);
+// Reads what standard input holds now into the line buffer (waiting for it when wait is set);
 // false when nothing more will come.
-bool FillInput(bool wait) {
-  if (InputEnded) return false;
+bool input::FillInput(bool wait) {
+  if (input::Ended()) return false;
   if (!wait) {
-    pollfd input = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, 0) <= 0) return true;
+    pollfd ready = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0) return true;
   }
   char chunk[4096];
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
     if (n > 0) {
-      if (InputStart > 0 && InputStart == InputBuffer.size()) InputBuffer.clear(), InputStart = 0;
-      InputBuffer.append(chunk, size_t(n));
+      input::Append(chunk, size_t(n));
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
-    InputEnded = true;
+    input::End();
     return false;
   }
 }
 
-bool LineBuffered() { return InputBuffer.find('\n', InputStart) != std::string::npos; }
+namespace {
 
 bool StatOf(const char* path, struct stat& info) { return stat(path, &info) == 0; }
 
@@ -75,31 +68,6 @@ void WriteOutputLine(const char* text, size_t size) {
       part->iov_len -= static_cast<size_t>(n);
     }
   }
-}
-
-bool ReadInputLine(std::string& line) {
-  while (!LineBuffered()) {
-    if (!FillInput(true)) {
-      // A last line without its line feed still counts.
-      if (InputStart >= InputBuffer.size()) return false;
-      line.assign(InputBuffer, InputStart, std::string::npos);
-      InputBuffer.clear(), InputStart = 0;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return true;
-    }
-  }
-  const size_t end = InputBuffer.find('\n', InputStart);
-  line.assign(InputBuffer, InputStart, end - InputStart);
-  InputStart = end + 1;
-  if (InputStart == InputBuffer.size()) InputBuffer.clear(), InputStart = 0;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
-
-bool InputLineWaiting() {
-  if (LineBuffered() || InputEnded) return true;
-  FillInput(false);
-  return LineBuffered() || InputEnded;
 }
 
 void IgnoreFrontEndSignals() {

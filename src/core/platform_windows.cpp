@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "core/platform.h"
+#include "core/platform_input.h"
 
 namespace velmo::platform {
 
@@ -56,10 +57,6 @@ InputKind KindOfInput() {
   return kind;
 }
 
-// Standard input as read so far and not yet handed out, and whether it has ended.
-std::string InputBuffer;
-size_t InputStart = 0;
-bool InputEnded = false;
 // The console hands out a long line in pieces: the rest of the last one is still to come.
 bool ConsoleLineUnfinished = false;
 
@@ -142,20 +139,21 @@ bool TakeReaderInput(bool wait) {
     SleepConditionVariableSRW(&Reader.Arrived, &Reader.Lock, INFINITE, 0);
   const bool taken = !Reader.Bytes.empty();
   if (taken) {
-    if (InputStart > 0 && InputStart == InputBuffer.size()) InputBuffer.clear(), InputStart = 0;
-    InputBuffer += Reader.Bytes;
+    input::Append(Reader.Bytes.data(), Reader.Bytes.size());
     Reader.Bytes.clear();
   } else if (Reader.Ended) {
-    InputEnded = true;
+    input::End();
   }
   ReleaseSRWLockExclusive(&Reader.Lock);
-  return !InputEnded;
+  return !input::Ended();
 }
 
-// Reads what standard input holds now into the buffer (waiting for it when wait is set);
+}  // namespace
+
+// Reads what standard input holds now into the line buffer (waiting for it when wait is set);
 // false when nothing more will come.
-bool FillInput(bool wait) {
-  if (InputEnded) return false;
+bool input::FillInput(bool wait) {
+  if (input::Ended()) return false;
   if (KindOfInput() == InputKind::Reader) return TakeReaderInput(wait);
   if (!wait && !InputReady()) return true;
   char chunk[4096];
@@ -164,8 +162,7 @@ bool FillInput(bool wait) {
     SetLastError(ERROR_SUCCESS);
     const BOOL done = ReadFile(InputHandle(), chunk, sizeof chunk, &got, nullptr);
     if (done && got > 0) {
-      if (InputStart > 0 && InputStart == InputBuffer.size()) InputBuffer.clear(), InputStart = 0;
-      InputBuffer.append(chunk, got);
+      input::Append(chunk, got);
       if (KindOfInput() == InputKind::Console) ConsoleLineUnfinished = chunk[got - 1] != '\n';
       return true;
     }
@@ -181,12 +178,12 @@ bool FillInput(bool wait) {
       if (!wait) return true;
       continue;
     }
-    InputEnded = true;
+    input::End();
     return false;
   }
 }
 
-bool LineBuffered() { return InputBuffer.find('\n', InputStart) != std::string::npos; }
+namespace {
 
 BOOL WINAPI IgnoreInterrupt(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
@@ -196,20 +193,27 @@ BOOL WINAPI IgnoreInterrupt(DWORD event) {
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// What the system knows of the file or folder the path names, links followed (a folder opens
+// only with backup semantics); false when it cannot be opened.
+bool InformationOf(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
+  const HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  return known;
+}
+
 // The attributes of what the path names, links followed (a plain look at a link tells only of
 // the link itself); false when there is nothing there.
 bool AttributesOf(const char* path, DWORD& attributes) {
   attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-  const HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
-  const bool known = GetFileInformationByHandle(file, &info) != 0;
-  CloseHandle(file);
+  if (!InformationOf(path, info)) return false;
   attributes = info.dwFileAttributes;
-  return known;
+  return true;
 }
 
 bool IsFileAttributes(DWORD attributes) {
@@ -258,31 +262,6 @@ void WriteOutputLine(const char* text, size_t size) {
   }
 }
 
-bool ReadInputLine(std::string& line) {
-  while (!LineBuffered()) {
-    if (!FillInput(true)) {
-      // A last line without its line feed still counts.
-      if (InputStart >= InputBuffer.size()) return false;
-      line.assign(InputBuffer, InputStart, std::string::npos);
-      InputBuffer.clear(), InputStart = 0;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return true;
-    }
-  }
-  const size_t end = InputBuffer.find('\n', InputStart);
-  line.assign(InputBuffer, InputStart, end - InputStart);
-  InputStart = end + 1;
-  if (InputStart == InputBuffer.size()) InputBuffer.clear(), InputStart = 0;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
-
-bool InputLineWaiting() {
-  if (LineBuffered() || InputEnded) return true;
-  FillInput(false);
-  return LineBuffered() || InputEnded;
-}
-
 void IgnoreFrontEndSignals() {
   // Ctrl-C and Ctrl-Break at the console; a closed output pipe only makes writes fail.
   SetConsoleCtrlHandler(IgnoreInterrupt, TRUE);
@@ -327,14 +306,10 @@ bool ReadByteAt(const char* path, int64_t offset, uint8_t& byte) {
 }
 
 bool StampFolder(const char* path, FolderStamp& stamp) {
-  // A folder opens only with backup semantics; its file index and volume name it.
-  const HANDLE folder = CreateFileA(path, FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return false;
+  // Its file index and volume name the folder.
   BY_HANDLE_FILE_INFORMATION info;
-  const bool known = GetFileInformationByHandle(folder, &info) != 0;
-  CloseHandle(folder);
-  if (!known || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (!InformationOf(path, info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
   const int64_t ticks = TicksOf(info.ftLastWriteTime);
   stamp.Seconds = ticks / TicksPerSecond - SecondsFrom1601To1970;
   stamp.Nanoseconds = ticks % TicksPerSecond * 100;
