@@ -48,7 +48,7 @@ inline Bitboard AttackersOf(int s) {
 
 // Whether side attacks s; sliders are looked up only when one stands on a line through s.
 template <int Side>
-inline bool IsAttackedByT(int s) {
+[[gnu::always_inline]] inline bool IsAttackedByT(int s) {
   const Bitboard* men = Board.Men[Side];
   if ((BishopLines[s] & Board.BishopsQueens[Side]) &&
       (BishopAttacksOf(s) & Board.BishopsQueens[Side]))
@@ -60,8 +60,8 @@ inline bool IsAttackedByT(int s) {
   return (KingAttacks[s] & men[King]) != 0;
 }
 
-inline bool AttackedByWhite(int s) { return IsAttackedByT<White>(s); }
-inline bool AttackedByBlack(int s) { return IsAttackedByT<Black>(s); }
+[[gnu::always_inline]] inline bool AttackedByWhite(int s) { return IsAttackedByT<White>(s); }
+[[gnu::always_inline]] inline bool AttackedByBlack(int s) { return IsAttackedByT<Black>(s); }
 inline bool IsAttackedBy(int side, int s) {
   return side == White ? IsAttackedByT<White>(s) : IsAttackedByT<Black>(s);
 }

@@ -100,7 +100,8 @@ constexpr int CastleWhite = CastleWhiteShort | CastleWhiteLong;
 constexpr int CastleBlack = CastleBlackShort | CastleBlackLong;
 
 // The per-ply record. The first ten fields describe the position; the rest is the search's
-// working state at that ply.
+// working state at that ply. The make copies the nine fields before InCheck from the record
+// before as one block, so they stay together at the front.
 struct PlyState {
   int32_t EpSquare;
   int32_t Castling;

@@ -2,6 +2,7 @@
 #include "core/make.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 
 #include "core/attacks.h"
@@ -62,6 +63,79 @@ inline int CapturedBoardType(int captured) {
   return captured >= Pawn && captured <= Rook ? captured : Queen;
 }
 
+// A promotion or an en passant capture (or a pawn move carrying either flag), apart from the
+// squares every move changes: the rarer pawn moves, kept out of line so that the common path
+// keeps fewer values live. Updates the boards and next; returns the change of the key.
+template <int Side>
+[[gnu::noinline]] uint64_t MakeRarePawnMove(Move move, int from, int to, PlyState& next) {
+  constexpr int Enemy = 1 - Side;
+  constexpr int Sign = Side == White ? 1 : -1;
+  Board.Men[Side][Pawn] ^= SquareMask[from];
+  uint64_t key = PieceKey(Side, Pawn, from);
+  next.PawnKey ^= PawnKeyOf(Side, from);
+  if ((move & (MoveCapture | MoveEnPassant)) == (MoveCapture | MoveEnPassant)) {
+    const int victim = Side == White ? to - 8 : to + 8;
+    Board.Men[Enemy][Pawn] ^= SquareMask[victim];
+    Board.Men[Enemy][0] ^= SquareMask[victim];
+    AllPieces ^= SquareMask[victim];
+    ToggleRotated(victim);
+    key ^= PieceKey(Enemy, Pawn, victim);
+    next.PawnKey ^= PawnKeyOf(Enemy, victim);
+    next.Material += Sign * MaterialValue[Pawn];
+  }
+  if (move & MovePromotion) {
+    const int promotion = PromotionType(move);
+    next.Material -= Sign * MaterialValue[Pawn];
+    if (promotion >= Knight && promotion <= Queen) {
+      TogglePiece<Side>(promotion, SquareMask[to]);
+      key ^= PieceKey(Side, promotion, to);
+      next.Material += Sign * MaterialValue[promotion];
+      (Side == White ? next.WhiteUnits : next.BlackUnits) += UnitValue[promotion];
+    }
+  } else {
+    Board.Men[Side][Pawn] ^= SquareMask[to];
+    key ^= PieceKey(Side, Pawn, to);
+    next.PawnKey ^= PawnKeyOf(Side, to);
+    if (to - from == Sign * 16) {
+      next.EpSquare = from + Sign * 8;
+      key ^= EpKey[next.EpSquare];
+    }
+  }
+  return key;
+}
+
+// The rook's move of a castling king going from from to to; returns the change of the key.
+template <int Side>
+[[gnu::noinline]] uint64_t MakeCastlingRookMove(int from, int to) {
+  const CastlingRook rook(from, to);
+  ToggleCastlingRook<Side>(rook);
+  return PieceKey(Side, Rook, rook.From) ^ PieceKey(Side, Rook, rook.To);
+}
+
+// The mover's own boards on taking back a promotion, a castling or a move with the en passant
+// flag, kept out of line as in the make.
+template <int Side>
+[[gnu::noinline]] void UnmakeRarePieceMove(Move move, int from, int to, Bitboard fromTo) {
+  switch (MovingType(move)) {
+    case Pawn:
+      Board.Men[Side][Pawn] ^= SquareMask[from];
+      if (move & MovePromotion) {
+        const int promotion = PromotionType(move);
+        if (promotion >= Knight && promotion <= Queen) TogglePiece<Side>(promotion, SquareMask[to]);
+      } else {
+        Board.Men[Side][Pawn] ^= SquareMask[to];
+      }
+      break;
+    case King:
+      Board.Men[Side][King] ^= fromTo;
+      if (move & MoveCastle) ToggleCastlingRook<Side>(CastlingRook(from, to));
+      break;
+    default:
+      TogglePiece<Side>(MovingType(move), fromTo);
+      break;
+  }
+}
+
 #ifndef NDEBUG
 // The plies of the moves made and not taken back yet, innermost last, so that an unmake can
 // check the board against the record it returns to. A make at a ply no deeper than an open
@@ -78,25 +152,29 @@ void NoteMade(int ply) {
 int TakeBack() { return OpenCount > 0 ? OpenPlies[--OpenCount] : -1; }
 #endif
 
+}  // namespace
+
+// The fields of a ply's record that MakeMoveT carries from one ply to the next; the rest
+// belong to the search of that ply.
+static constexpr size_t CarriedStateBytes = offsetof(PlyState, InCheck);
+
 template <int Side>
 bool MakeMoveT(Move move, int ply) {
   constexpr int Enemy = 1 - Side;
   constexpr int Sign = Side == White ? 1 : -1;
   assert(ply >= 0 && ply < MaxPly);
-  const PlyState& current = PlyStates[ply];
   PlyState& next = PlyStates[ply + 1];
   const int from = MoveFrom(move), to = MoveTo(move), type = MovingType(move);
 
+  // Copied whole and changed in place: fewer values live at once than field by field.
+  std::memcpy(&next, &PlyStates[ply], CarriedStateBytes);
   HalfMoveClock[ply + 1] = HalfMoveClock[ply] + 1;
-  uint64_t key = current.Key;
-  uint32_t pawnKey = current.PawnKey;
-  if (current.EpSquare != 0) key ^= EpKey[current.EpSquare];
-  next.EpSquare = 0;
-  next.WhiteKingSq = current.WhiteKingSq;
-  next.BlackKingSq = current.BlackKingSq;
-  next.Castling = current.Castling & CastleRightsMask[from] & CastleRightsMask[to];
-  int material = current.Material;
-  int units[2] = {current.WhiteUnits, current.BlackUnits};
+  uint64_t key = next.Key ^ SideKey;
+  if (next.EpSquare != 0) {
+    key ^= EpKey[next.EpSquare];
+    next.EpSquare = 0;
+  }
+  next.Castling &= CastleRightsMask[from] & CastleRightsMask[to];
 
   const Bitboard fromTo = SquareMask[from] | SquareMask[to];
   Board.Men[Side][0] ^= fromTo;
@@ -107,33 +185,13 @@ bool MakeMoveT(Move move, int ply) {
   switch (type) {
     case Pawn:
       HalfMoveClock[ply + 1] = 0;
-      Board.Men[Side][Pawn] ^= SquareMask[from];
-      key ^= PieceKey(Side, Pawn, from);
-      pawnKey ^= PawnKeyOf(Side, from);
-      if ((move & (MoveCapture | MoveEnPassant)) == (MoveCapture | MoveEnPassant)) {
-        const int victim = Side == White ? to - 8 : to + 8;
-        Board.Men[Enemy][Pawn] ^= SquareMask[victim];
-        Board.Men[Enemy][0] ^= SquareMask[victim];
-        AllPieces ^= SquareMask[victim];
-        ToggleRotated(victim);
-        key ^= PieceKey(Enemy, Pawn, victim);
-        pawnKey ^= PawnKeyOf(Enemy, victim);
-        material += Sign * MaterialValue[Pawn];
-        capture = false;
-      }
-      if (move & MovePromotion) {
-        const int promotion = PromotionType(move);
-        material -= Sign * MaterialValue[Pawn];
-        if (promotion >= Knight && promotion <= Queen) {
-          TogglePiece<Side>(promotion, SquareMask[to]);
-          key ^= PieceKey(Side, promotion, to);
-          material += Sign * MaterialValue[promotion];
-          units[Side] += UnitValue[promotion];
-        }
+      if (move & (MovePromotion | MoveEnPassant)) {
+        key ^= MakeRarePawnMove<Side>(move, from, to, next);
+        capture = capture && !(move & MoveEnPassant);
       } else {
-        Board.Men[Side][Pawn] ^= SquareMask[to];
-        key ^= PieceKey(Side, Pawn, to);
-        pawnKey ^= PawnKeyOf(Side, to);
+        Board.Men[Side][Pawn] ^= fromTo;
+        key ^= PieceKey(Side, Pawn, from) ^ PieceKey(Side, Pawn, to);
+        next.PawnKey ^= PawnKeyOf(Side, from) ^ PawnKeyOf(Side, to);
         if (to - from == Sign * 16) {
           next.EpSquare = from + Sign * 8;
           key ^= EpKey[next.EpSquare];
@@ -144,11 +202,7 @@ bool MakeMoveT(Move move, int ply) {
       Board.Men[Side][King] ^= fromTo;
       key ^= PieceKey(Side, King, from) ^ PieceKey(Side, King, to);
       (Side == White ? next.WhiteKingSq : next.BlackKingSq) = to;
-      if (move & MoveCastle) {
-        const CastlingRook rook(from, to);
-        ToggleCastlingRook<Side>(rook);
-        key ^= PieceKey(Side, Rook, rook.From) ^ PieceKey(Side, Rook, rook.To);
-      }
+      if (move & MoveCastle) key ^= MakeCastlingRookMove<Side>(from, to);
       break;
     default:  // knight, bishop, rook, queen
       TogglePiece<Side>(type, fromTo);
@@ -166,24 +220,18 @@ bool MakeMoveT(Move move, int ply) {
     RotatedA8H1 |= RotMaskA8H1[to];
     TogglePiece<Enemy>(captured, SquareMask[to]);
     key ^= PieceKey(Enemy, captured, to);
-    if (captured == Pawn) pawnKey ^= PawnKeyOf(Enemy, to);
-    material += Sign * MaterialValue[captured];
-    units[Enemy] -= UnitValue[captured];
+    if (captured == Pawn) next.PawnKey ^= PawnKeyOf(Enemy, to);
+    next.Material += Sign * MaterialValue[captured];
+    (Enemy == White ? next.WhiteUnits : next.BlackUnits) -= UnitValue[captured];
   }
+  next.Key = key;
 
-  const bool legal =
-      Side == White ? !AttackedByBlack(next.WhiteKingSq) : !AttackedByWhite(next.BlackKingSq);
-  next.Material = material;
-  next.WhiteUnits = units[White];
-  next.BlackUnits = units[Black];
-  next.PawnKey = pawnKey;
-  next.Key = key ^ SideKey;
 #ifndef NDEBUG
   assert(BoardInvariantsHold());
   assert(PlyStateMatchesBoard(ply + 1, Enemy));
   NoteMade(ply);
 #endif
-  return legal;
+  return Side == White ? !AttackedByBlack(next.WhiteKingSq) : !AttackedByWhite(next.BlackKingSq);
 }
 
 template <int Side>
@@ -195,24 +243,11 @@ void UnmakeMoveT(Move move) {
   AllPieces ^= fromTo;
   ToggleRotated(from, to);
 
-  switch (type) {
-    case Pawn:
-      Board.Men[Side][Pawn] ^= SquareMask[from];
-      if (move & MovePromotion) {
-        const int promotion = PromotionType(move);
-        if (promotion >= Knight && promotion <= Queen) TogglePiece<Side>(promotion, SquareMask[to]);
-      } else {
-        Board.Men[Side][Pawn] ^= SquareMask[to];
-      }
-      break;
-    case King:
-      Board.Men[Side][King] ^= fromTo;
-      if (move & MoveCastle) ToggleCastlingRook<Side>(CastlingRook(from, to));
-      break;
-    default:
-      TogglePiece<Side>(type, fromTo);
-      break;
-  }
+  // A pawn's or king's own board changes as any piece's does (neither is in a slider union).
+  if (move & (MovePromotion | MoveCastle | MoveEnPassant))
+    UnmakeRarePieceMove<Side>(move, from, to, fromTo);
+  else
+    TogglePiece<Side>(type, fromTo);
 
   if ((move & (MoveCapture | MoveEnPassant)) == (MoveCapture | MoveEnPassant)) {
     const int victim = Side == White ? to - 8 : to + 8;
@@ -233,7 +268,10 @@ void UnmakeMoveT(Move move) {
 #endif
 }
 
-}  // namespace
+template bool MakeMoveT<White>(Move move, int ply);
+template bool MakeMoveT<Black>(Move move, int ply);
+template void UnmakeMoveT<White>(Move move);
+template void UnmakeMoveT<Black>(Move move);
 
 bool MakeMove(int side, Move move, int ply) {
   return side == White ? MakeMoveT<White>(move, ply) : MakeMoveT<Black>(move, ply);

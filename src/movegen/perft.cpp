@@ -14,27 +14,37 @@ uint64_t PerftNodes;
 
 namespace {
 
-inline void PerftRow(int side, int depth, int ply, const int32_t* row) {
+template <int Side>
+void PerftT(int depth, int ply);
+
+template <int Side>
+inline void PerftRow(int depth, int ply, const int32_t* row) {
   const int count = row[0];
   for (int i = 1; i <= count; i++) {
     const Move move = row[i];
-    if (MakeMove(side, move, ply)) {
+    if (MakeMoveT<Side>(move, ply)) {
       if (depth == 1)
         PerftNodes++;
       else
-        Perft(1 - side, depth - 1, ply + 1);
+        PerftT<1 - Side>(depth - 1, ply + 1);
     }
-    UnmakeMove(side, move);
+    UnmakeMoveT<Side>(move);
   }
+}
+
+// The side is a template argument, so that each make and unmake is called without a test of it.
+template <int Side>
+void PerftT(int depth, int ply) {
+  GenerateCaptures(Side, ply);
+  PerftRow<Side>(depth, ply, CaptureList[ply]);
+  GenerateQuiets(Side, ply);
+  PerftRow<Side>(depth, ply, QuietList[ply]);
 }
 
 }  // namespace
 
 void Perft(int side, int depth, int ply) {
-  GenerateCaptures(side, ply);
-  PerftRow(side, depth, ply, CaptureList[ply]);
-  GenerateQuiets(side, ply);
-  PerftRow(side, depth, ply, QuietList[ply]);
+  side == White ? PerftT<White>(depth, ply) : PerftT<Black>(depth, ply);
 }
 
 void FormatPerftLine(char* out, int size, int depth, uint64_t nodes, double elapsedDays) {
