@@ -52,6 +52,12 @@ void ClearTT();
 // sets HashBound and returns the score for this ply, otherwise NoTableScore.
 int ProbeTT(int side, int depth, int ply, int beta, bool& mateThreat, bool& nullAllowed);
 
+// Starts fetching the slot of key in side's table into the cache, so that a probe soon after
+// finds it there instead of waiting for memory.
+inline void PrefetchTT(int side, uint64_t key) {
+  if (TTables[side]) __builtin_prefetch(&TTables[side][uint32_t(key) & TTMask]);
+}
+
 // Stores the result of the search of the position at ply for side, unless the slot holds a
 // deeper entry of the current search.
 void StoreTT(int side, int depth, int ply, bool mateThreat, Move move, int score, int bound);

@@ -221,6 +221,8 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
       UnmakeMove(side, move);
       continue;
     }
+    // The child probes the table at once unless it is a quiescence node.
+    if (depth > 1) PrefetchTT(1 - side, PlyStates[ply + 1].Key);
     state.Reduced = false;
     legalMoves++;
     state.CurrentMove = move;
