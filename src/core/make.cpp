@@ -63,6 +63,18 @@ inline int CapturedBoardType(int captured) {
   return captured >= Pawn && captured <= Rook ? captured : Queen;
 }
 
+// The pawn taken en passant by side's pawn arriving on to: its square toggled on the boards,
+// which both takes it and puts it back. Returns the square.
+template <int Side>
+inline int ToggleEnPassantVictim(int to) {
+  const int victim = Side == White ? to - 8 : to + 8;
+  Board.Men[1 - Side][Pawn] ^= SquareMask[victim];
+  Board.Men[1 - Side][0] ^= SquareMask[victim];
+  AllPieces ^= SquareMask[victim];
+  ToggleRotated(victim);
+  return victim;
+}
+
 // A promotion or an en passant capture (or a pawn move carrying either flag), apart from the
 // squares every move changes: the rarer pawn moves, kept out of line so that the common path
 // keeps fewer values live and saves fewer registers (with the unmake's rare part below, perft
@@ -75,11 +87,7 @@ template <int Side>
   uint64_t key = PieceKey(Side, Pawn, from);
   next.PawnKey ^= PawnKeyOf(Side, from);
   if ((move & (MoveCapture | MoveEnPassant)) == (MoveCapture | MoveEnPassant)) {
-    const int victim = Side == White ? to - 8 : to + 8;
-    Board.Men[Enemy][Pawn] ^= SquareMask[victim];
-    Board.Men[Enemy][0] ^= SquareMask[victim];
-    AllPieces ^= SquareMask[victim];
-    ToggleRotated(victim);
+    const int victim = ToggleEnPassantVictim<Side>(to);
     key ^= PieceKey(Enemy, Pawn, victim);
     next.PawnKey ^= PawnKeyOf(Enemy, victim);
     next.Material += Sign * MaterialValue[Pawn];
@@ -93,14 +101,10 @@ template <int Side>
       next.Material += Sign * MaterialValue[promotion];
       (Side == White ? next.WhiteUnits : next.BlackUnits) += UnitValue[promotion];
     }
-  } else {
+  } else {  // a pawn move with the en passant flag: one step forward diagonally
     Board.Men[Side][Pawn] ^= SquareMask[to];
     key ^= PieceKey(Side, Pawn, to);
     next.PawnKey ^= PawnKeyOf(Side, to);
-    if (to - from == Sign * 16) {
-      next.EpSquare = from + Sign * 8;
-      key ^= EpKey[next.EpSquare];
-    }
   }
   return key;
 }
@@ -114,7 +118,7 @@ template <int Side>
 }
 
 // The mover's own boards on taking back a promotion, a castling or a move with the en passant
-// flag, kept out of line as in the make.
+// flag, kept out of line as in the make (the common path then needs no en passant test).
 template <int Side>
 [[gnu::noinline]] void UnmakeRarePieceMove(Move move, int from, int to, Bitboard fromTo) {
   switch (MovingType(move)) {
@@ -252,11 +256,7 @@ void UnmakeMoveT(Move move) {
     TogglePiece<Side>(type, fromTo);
 
   if ((move & (MoveCapture | MoveEnPassant)) == (MoveCapture | MoveEnPassant)) {
-    const int victim = Side == White ? to - 8 : to + 8;
-    Board.Men[Enemy][Pawn] ^= SquareMask[victim];
-    Board.Men[Enemy][0] ^= SquareMask[victim];
-    AllPieces ^= SquareMask[victim];
-    ToggleRotated(victim);
+    ToggleEnPassantVictim<Side>(to);
   } else if (move & MoveCapture) {
     TogglePiece<Enemy>(CapturedBoardType(CapturedType(move)), SquareMask[to]);
     Board.Men[Enemy][0] ^= SquareMask[to];
