@@ -31,14 +31,14 @@ TEST(KeyHistory, GameRepetitionCountsTheLastPositions) {
   const uint64_t key = PlyStates[1].Key;
   for (const int clock : {8, 3000}) {
     for (int i = 0; i < clock; i++) RecordKey(i, i);  // the game's positions, all different
-    HalfMoveClock[1] = clock;
+    HalfMoveClock[1] = GamePly = clock;
     EXPECT_FALSE(IsGameRepetition()) << clock;
     RecordKey(clock - 4, key);
     EXPECT_FALSE(IsGameRepetition()) << clock;  // once before: twofold only
     RecordKey(clock - 8, key);
     EXPECT_TRUE(IsGameRepetition()) << clock;  // twice before: threefold
   }
-  HalfMoveClock[1] = 0;
+  HalfMoveClock[1] = GamePly = 0;
 }
 
 }  // namespace

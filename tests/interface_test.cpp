@@ -14,6 +14,7 @@
 #include "helpers.h"
 #include "interface/x.h"
 #include "search/search.h"
+#include "search/think.h"
 
 namespace velmo {
 namespace {
@@ -380,17 +381,24 @@ TEST_F(Protocol, GoAndLevelSetTheClock) {
 }
 
 // Taking moves back gives the game exactly as it was: the board, the record, the clock, the
-// key history (which a capture or pawn move writes over from its start) and the game list.
+// key history (which a search after a capture or pawn move writes into above the game
+// position) and the game list.
 TEST_F(Protocol, TakeBackRestoresTheGame) {
   NewGame();
   const char* opening[] = {"e2e4", "d7d5", "g1f3", "g8f6", "f3g1", "f6g8"};
   for (const char* text : opening) RecordGameMove(ParseGameMove(text));
   const Position board = Board;
   const PlyState record = PlyStates[1];
-  const int clock = HalfMoveClock[1], moves = GameMoveCount, side = SideToMove;
-  const std::vector<uint64_t> keys(std::begin(KeyHistory), std::end(KeyHistory));
+  const int clock = HalfMoveClock[1], moves = GameMoveCount, side = SideToMove, ply = GamePly;
+  const std::vector<uint64_t> keys(KeyHistory, KeyHistory + ply + 1);
   const char* more[] = {"e4d5", "d8d5", "b1c3", "d5a5", "e1e2", "e7e5", "d2d4", "e5d4"};
-  for (const char* text : more) RecordGameMove(ParseGameMove(text));
+  for (const char* text : more) {
+    RecordGameMove(ParseGameMove(text));
+    // A search after each move writes its lines' keys into the history above the game.
+    FixedDepth = 1, MaxDepth = 3, TimeMode = FixedTimeMode, SecondsPerMove = 1000, PostFlag = false;
+    AllocateTime();
+    Think();
+  }
   for (size_t i = 0; i < std::size(more); i++) ASSERT_TRUE(TakeBackGameMove()) << i;
   EXPECT_EQ(std::memcmp(&board, &Board, sizeof board), 0);
   EXPECT_EQ(PlyStates[1].Key, record.Key);
@@ -401,14 +409,22 @@ TEST_F(Protocol, TakeBackRestoresTheGame) {
   EXPECT_EQ(HalfMoveClock[1], clock);
   EXPECT_EQ(GameMoveCount, moves);
   EXPECT_EQ(SideToMove, side);
-  EXPECT_EQ(std::vector<uint64_t>(std::begin(KeyHistory), std::end(KeyHistory)), keys);
+  EXPECT_EQ(GamePly, ply);
+  EXPECT_EQ(std::vector<uint64_t>(KeyHistory, KeyHistory + ply + 1), keys);
+  // The knights' shuffle twice more: the position after the first shuffle comes a second and
+  // then a third time, a repetition.
+  const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  for (const char* text : shuffle) RecordGameMove(ParseGameMove(text));
+  EXPECT_FALSE(IsGameRepetition());
+  for (const char* text : shuffle) RecordGameMove(ParseGameMove(text));
+  EXPECT_TRUE(IsGameRepetition());
+  for (int i = 0; i < 8; i++) ASSERT_TRUE(TakeBackGameMove()) << i;
   // The opening is still there to take back, and then nothing more.
   for (size_t i = 0; i < std::size(opening); i++) ASSERT_TRUE(TakeBackGameMove()) << i;
   EXPECT_FALSE(TakeBackGameMove());
 
   // A game longer than the list: its last GameMovesSize moves can be taken back.
   NewGame();
-  const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
   for (int i = 0; i < GameMovesSize + 4; i++) RecordGameMove(ParseGameMove(shuffle[i % 4]));
   for (int i = 0; i < GameMovesSize; i++) ASSERT_TRUE(TakeBackGameMove()) << i;
   EXPECT_FALSE(TakeBackGameMove());
@@ -417,6 +433,29 @@ TEST_F(Protocol, TakeBackRestoresTheGame) {
   test::Place(StartFen);
   EXPECT_FALSE(TakeBackGameMove());
   NewGame();
+}
+
+// The engine's own move counts down the moves to the time control, may turn the book off and
+// counts towards resigning; taken back, it gives all three back.
+TEST_F(Protocol, TakeBackRestoresTheGameCounters) {
+  test::Place("4k3/8/8/8/8/8/8/q3K3 w - -");  // lost for white: every search scores it low
+  ResignEnabled = true, ResignThreshold = 300;
+  TimeMode = MovesPerControlMode, MovesPerControl = 40, MovesLeft = 12, RemainingTime = 100000;
+  UseBook = true, ResignCount = 2, PostFlag = false;
+  FixedDepth = 1, MaxDepth = 4;
+  testing::internal::CaptureStdout();
+  ChooseAndReportMove();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("resign"), std::string::npos) << out;
+  EXPECT_EQ(MovesLeft, 11);
+  EXPECT_FALSE(UseBook);  // no book here: the switch goes off
+  EXPECT_EQ(ResignCount, 3);
+  ASSERT_TRUE(TakeBackGameMove());
+  EXPECT_EQ(MovesLeft, 12);
+  EXPECT_TRUE(UseBook);
+  EXPECT_EQ(ResignCount, 2);
+  EXPECT_EQ(SideToMove, White);
+  ResignEnabled = false;
 }
 
 TEST_F(Protocol, MoveTextAndGameList) {

@@ -16,11 +16,10 @@ int32_t ScoreList[PlyCount][MoveRowSize];
 
 int32_t HalfMoveClock[PlyCount];
 uint64_t KeyHistory[KeyHistorySize];
+int GamePly;
 int HistoryBase;
 int32_t GameMoves[GameMovesSize];
 int GameMoveCount = 1;
-TakeBackRecord TakeBacks[GameMovesSize];
-int TakeBackCount = 0, TakeBackKept = 0;
 
 Move MoveFromSquares(int from, int to, int promotionType) {
   const int mover = std::abs(PieceOn(from));

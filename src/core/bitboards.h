@@ -136,40 +136,31 @@ extern int32_t QuietList[PlyCount][MoveRowSize];
 extern int32_t CaptureList[PlyCount][MoveRowSize];
 extern int32_t ScoreList[PlyCount][MoveRowSize];
 
-// Game history. HalfMoveClock has one entry per ply; KeyHistory holds the keys of the
-// positions that can still repeat, indexed by half-move clock (the game's clock, continued by
-// the search ply); GameMoves the from/to index of every move of the game.
+// Game history. HalfMoveClock has one entry per ply; KeyHistory holds the keys of the game's
+// positions, indexed by the game's plies since its position was set up (GamePly for the game
+// position, continued by the search ply from HistoryBase); GameMoves the from/to index of
+// every move of the game.
 //
-// A game may go on long after its fifty-move line, so the clock has no bound. KeyHistory is a
-// ring: index k lives in entry k mod KeyHistorySize. The repetition test only looks back over
-// the reversible plies of the current line, fewer than 100 before the fifty-move rule scores
-// the node, so a ring far larger than that window keeps every lookup exact.
+// An irreversible move writes no earlier entry, and a search writes only the entries above
+// the game position, so taking a move back finds the keys of the game as they were. The
+// history is a ring: index k lives in entry k mod KeyHistorySize. A search writes up to
+// PlyCount entries above the game position, and a take-back may step GameMovesSize plies
+// below the position a search started from; every entry of the last RepetitionWindow plies
+// is then still the game's, so a repetition test over that window is exact. The search looks
+// back fewer than 100 reversible plies (the fifty-move rule scores the node first).
 constexpr int FiftyMoveHalfMoves = 100;  // the clock at which the fifty-move rule draws
-constexpr int KeyHistorySize = 1024;
+constexpr int KeyHistorySize = 2048;
 static_assert((KeyHistorySize & (KeyHistorySize - 1)) == 0, "the ring is indexed by a mask");
 constexpr int GameMovesSize = 800;
+constexpr int RepetitionWindow = KeyHistorySize - GameMovesSize - PlyCount;
+static_assert(RepetitionWindow > 1000, "the window reaches far past the fifty-move line");
 extern int32_t HalfMoveClock[PlyCount];
 extern uint64_t KeyHistory[KeyHistorySize];
 inline uint64_t& HistoryKey(int index) { return KeyHistory[index & (KeyHistorySize - 1)]; }
+extern int GamePly;
 extern int HistoryBase;
 extern int32_t GameMoves[GameMovesSize];
 extern int GameMoveCount;
-
-// What taking back a game move needs: the move and the side that made it, the game record and
-// clock before it, the key-history entry it wrote over, and the game list's length then.
-struct TakeBackRecord {
-  Move Made;
-  int Side;
-  PlyState Before;
-  int32_t Clock;
-  uint64_t OverwrittenKey;
-  int GameMoves;
-};
-// The moves of the game since its position was set up, a ring of the last GameMovesSize of
-// them: TakeBackCount moves were made, the newest recorded at (TakeBackCount - 1) mod
-// GameMovesSize, and the newest TakeBackKept of them can be taken back.
-extern TakeBackRecord TakeBacks[GameMovesSize];
-extern int TakeBackCount, TakeBackKept;
 
 // Bit primitives.
 inline int PopCount(Bitboard b) { return std::popcount(b); }

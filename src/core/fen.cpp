@@ -187,6 +187,7 @@ bool SetupFromFen(std::string_view text) {
 
   // 5. The game's clock and the first history entry; no move of it can be taken back.
   HalfMoveClock[1] = 0;
+  GamePly = 0;
   KeyHistory[0] = state.Key;
   TakeBackCount = TakeBackKept = 0;
 

@@ -48,14 +48,14 @@ bool IsLegal(Move move) {
 void RecordGameMove(Move move) {
   TakeBackRecord& taken = TakeBacks[TakeBackCount++ % GameMovesSize];
   if (TakeBackKept < GameMovesSize) TakeBackKept++;
-  taken = {move, SideToMove, PlyStates[1], HalfMoveClock[1], 0, GameMoveCount};
+  taken = {move,          SideToMove, PlyStates[1], HalfMoveClock[1],
+           GameMoveCount, MovesLeft,  UseBook,      ResignCount};
   MakeMove(SideToMove, move, 1);
   // The list only serves the book; a game longer than it plays on without recording.
   if (GameMoveCount < GameMovesSize) GameMoves[GameMoveCount++] = move & FromToMask;
   PlyStates[1] = PlyStates[2];
   HalfMoveClock[1] = HalfMoveClock[2];
-  taken.OverwrittenKey = HistoryKey(HalfMoveClock[1]);
-  HistoryKey(HalfMoveClock[1]) = PlyStates[1].Key;
+  HistoryKey(++GamePly) = PlyStates[1].Key;
   SideToMove = 1 - SideToMove;
   PlyStates[1].InCheck = IsAttackedBy(1 - SideToMove, KingSquare(PlyStates[1], SideToMove));
 }
@@ -64,12 +64,15 @@ bool TakeBackGameMove() {
   if (TakeBackKept == 0) return false;
   TakeBackKept--;
   const TakeBackRecord& taken = TakeBacks[--TakeBackCount % GameMovesSize];
-  HistoryKey(HalfMoveClock[1]) = taken.OverwrittenKey;
+  GamePly--;
   PlyStates[1] = taken.Before;
   UnmakeMove(taken.Side, taken.Made);
   HalfMoveClock[1] = taken.Clock;
   GameMoveCount = taken.GameMoves;
   SideToMove = taken.Side;
+  MovesLeft = taken.MovesLeft;
+  UseBook = taken.UseBook;
+  ResignCount = taken.ResignCount;
   return true;
 }
 
@@ -138,6 +141,9 @@ void AllocateTime() {
 void ChooseAndReportMove() {
   LastScore = 0;
   MateFlag = false;
+  // The counters as the turn found them: a take-back of its move gives them back.
+  const int movesLeft = MovesLeft, resignCount = ResignCount;
+  const bool useBook = UseBook;
 
   // 1. A book move while at least two book lines continue the game (an infinite search
   // analyses instead).
@@ -178,6 +184,8 @@ void ChooseAndReportMove() {
 
   const std::string text = MoveText(move);
   RecordGameMove(move);
+  TakeBackRecord& taken = TakeBacks[(TakeBackCount - 1) % GameMovesSize];
+  taken.MovesLeft = movesLeft, taken.UseBook = useBook, taken.ResignCount = resignCount;
   WriteLine((XboardMode ? "move " : "bestmove ") + text);
   if (MateFlag) WriteLine(SideToMove == Black ? "1-0 {White Mates}" : "0-1 {Black Mates}");
   PrintDrawLines();

@@ -15,6 +15,8 @@
 namespace velmo {
 
 InterfaceState Interface;
+TakeBackRecord TakeBacks[GameMovesSize];
+int TakeBackCount = 0, TakeBackKept = 0;
 
 void ResetInterfaceState() { Interface = InterfaceState{}; }
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 
+#include "core/bitboards.h"
 #include "core/params.h"
 
 namespace velmo {
@@ -53,6 +54,25 @@ struct InterfaceState {
 };
 
 extern InterfaceState Interface;
+
+// What taking back a game move needs: the move and the side that made it, the game record and
+// clock before it, the game list's length then, and the game's counters before the turn that
+// made it (the moves to the time control, the book switch and the resign count).
+struct TakeBackRecord {
+  Move Made;
+  int Side;
+  PlyState Before;
+  int32_t Clock;
+  int GameMoves;
+  int MovesLeft;
+  bool UseBook;
+  int ResignCount;
+};
+// The moves of the game since its position was set up, a ring of the last GameMovesSize of
+// them: TakeBackCount moves were made, the newest recorded at (TakeBackCount - 1) mod
+// GameMovesSize, and the newest TakeBackKept of them can be taken back.
+extern TakeBackRecord TakeBacks[GameMovesSize];
+extern int TakeBackCount, TakeBackKept;
 
 // Puts every field back to its start value.
 void ResetInterfaceState();

@@ -48,7 +48,7 @@ void SetSideToMove(int side) {
   state.Key ^= SideKey;
   if (Taken.Square != 0) Taken.KeyAfter = state.Key, Taken.GameMovesAfter = GameMoveCount;
   SideToMove = side;
-  HistoryKey(HalfMoveClock[1]) = state.Key;
+  HistoryKey(GamePly) = state.Key;
   state.InCheck = IsAttackedBy(1 - side, KingSquare(state, side));
 }
 

@@ -23,7 +23,7 @@ void BuildRootList(int side) {
   root[0] = count;
 
   // 2. Score each legal move by quiescence; illegal ones sink to the end.
-  HistoryBase = HalfMoveClock[1];
+  HistoryBase = GamePly;
   const int opponentKing = KingSquare(PlyStates[1], 1 - side);
   for (int i = 1; i <= count; i++) {
     const Move m = root[i];

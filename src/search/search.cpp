@@ -87,9 +87,9 @@ bool IsRepetition(int ply) {
 
 bool IsGameRepetition() {
   const uint64_t key = PlyStates[1].Key;
-  const int clock = HalfMoveClock[1];
+  const int reach = HalfMoveClock[1] < RepetitionWindow ? HalfMoveClock[1] : RepetitionWindow;
   int count = 0;
-  for (int i = clock > KeyHistorySize ? clock - KeyHistorySize : 0; i < clock; i++)
+  for (int i = GamePly - reach; i < GamePly; i++)
     if (HistoryKey(i) == key) count++;
   return count >= 2;
 }

@@ -100,7 +100,7 @@ Move Think() {
   if (root[0] == 1) return root[1];
 
   // 2. The game's history ends where the search begins.
-  HistoryBase = HalfMoveClock[1];
+  HistoryBase = GamePly;
   PvTable[1][0] = root[0] > 0 ? root[1] : 0;
   PvLast[1] = 1;
   bool failHigh = false, failLow = false, extended = false;
