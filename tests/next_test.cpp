@@ -273,6 +273,70 @@ TEST_F(MovePicker, EveryMoveExactlyOnce) {
   }
 }
 
+// The quiet moves of the node's position as the picker gives them with no hash move and no
+// killers in a position without captures: those with credit by falling credit, equal credits
+// in generation order, then the rest in generation order.
+Texts ByCredit() {
+  GenerateQuiets(SideToMove, NodePly);
+  std::vector<Move> credited, rest;
+  for (Move m : Row(QuietList[NodePly]))
+    (HistoryTable[SideToMove][m & FromToMask] > 0 ? credited : rest).push_back(m);
+  std::stable_sort(credited.begin(), credited.end(), [](Move a, Move b) {
+    return HistoryTable[SideToMove][a & FromToMask] > HistoryTable[SideToMove][b & FromToMask];
+  });
+  credited.insert(credited.end(), rest.begin(), rest.end());
+  return ToTexts(credited);
+}
+
+// With the credits unchanged, the order taken once holds for every pick of the row, and a
+// new node at the same ply takes its own order, not the one left by the last node there.
+// The credits, 0 to 30 by from and to square, tie for many moves of both positions.
+TEST_F(MovePicker, QuietMovesByCreditEqualOnesInGenerationOrder) {
+  for (int from = 0; from < 64; from++)
+    for (int to = 0; to < 64; to++)
+      HistoryTable[White][MoveFromSquares(from, to, 0) & FromToMask] = 10 * ((from + 2 * to) % 4);
+  const char* fens[] = {StartFen, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"};
+  for (const char* fen : fens) {
+    PlaceAtNode(fen);
+    const Texts expected = ByCredit();
+    GenerateQuiets(White, NodePly);
+    ASSERT_NE(expected, ToTexts(Row(QuietList[NodePly]))) << fen;  // the credits reorder
+    EXPECT_EQ(ToTexts(Drain(0)), expected) << fen;
+  }
+}
+
+// A cut-off elsewhere in the tree changes the credits between two picks of a row: the next
+// pick follows the new credits, not the order taken before.
+TEST_F(MovePicker, QuietOrderFollowsCreditsChangedBetweenPicks) {
+  PlaceAtNode(StartFen);  // no captures: the picks start with the quiet moves with credit
+  SetHistory("g1f3", 50);
+  SetHistory("e2e4", 40);
+  SetHistory("d2d4", 30);
+  SetHistory("b1c3", 20);
+  const Move b1c3 = Find("b1c3"), c2c4 = Find("c2c4"), g1f3 = Find("g1f3");
+  Texts uncredited = ByCredit();  // in generation order after the four with credit
+  uncredited.erase(uncredited.begin(), uncredited.begin() + 4);
+  uncredited.erase(std::find(uncredited.begin(), uncredited.end(), "c2c4"));
+  PlyStates[NodePly].PickStage = 0;
+  PlyStates[NodePly].HashMove = 0;
+  const auto pick = [] { return MoveText(NextMove(SideToMove, NodePly)); };
+  EXPECT_EQ(pick(), "g1f3");
+  EXPECT_EQ(pick(), "e2e4");  // the rest now in order: d2d4, b1c3
+  // b1c3 rises to 120 above d2d4, and c2c4, without credit so far, to 36.
+  UpdateHistory(White, b1c3, NodePly + 2, 10);
+  UpdateHistory(White, c2c4, NodePly + 2, 6);
+  EXPECT_EQ(pick(), "b1c3");
+  EXPECT_EQ(pick(), "c2c4");
+  // More credit for a move given already changes nothing for the rest.
+  UpdateHistory(White, g1f3, NodePly + 2, 3);
+  EXPECT_EQ(pick(), "d2d4");
+  // The moves without credit follow in generation order.
+  Texts rest;
+  for (size_t i = 0; i < uncredited.size(); i++) rest.push_back(pick());
+  EXPECT_EQ(rest, uncredited);
+  EXPECT_EQ(NextMove(SideToMove, NodePly), 0u);
+}
+
 // White Ke1 in check from the rook on e5. Captures of the checker: Nc4xe5, Bg3xe5, d4xe5;
 // the other evasions: Kd1, Kf1, Kd2, Kf2, Nc4-e3, Qh2-e2.
 constexpr const char* CheckFen = "k7/8/8/4r3/2NP4/6B1/7Q/4K3 w - - 0 1";

@@ -1,13 +1,18 @@
 // King safety: the phase decision and the king zones, the pawn shelter and storm of each
 // file, the shelter of a king with its tucked-away corners and castling credit, the endgame
 // king tables by the wings of the pawns, the shut-in rook, the boxed-in king and the score
-// of the pieces bearing on a king zone.
+// of the pieces bearing on a king zone, and the shelter cache against the board.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <random>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 
 #include "core/bitboards.h"
+#include "core/hash.h"
 #include "core/init.h"
 #include "eval/eval.h"
 #include "eval/safety.h"
@@ -290,6 +295,129 @@ TEST(KingSafety, KingBoxedInByItsOwnPawns) {
     Prepare(c.men);
     EvaluateKingSafety(1);
     EXPECT_EQ(EvalScore, c.score) << c.men;
+  }
+}
+
+// A pawn structure as the shelter cache keys it: both pawn boards.
+struct PawnBoards {
+  Bitboard white, black;
+  bool operator==(const PawnBoards&) const = default;
+};
+
+uint32_t PawnKeyOfBoards(const PawnBoards& pawns) {
+  uint32_t key = 0;
+  for (Bitboard b = pawns.white; b; b &= b - 1) key ^= PawnKeyOf(White, LowestSquare(b));
+  for (Bitboard b = pawns.black; b; b &= b - 1) key ^= PawnKeyOf(Black, LowestSquare(b));
+  return key;
+}
+
+// The pawns with both kings and both queens at home (no halving), no castling rights.
+void PrepareWithPawns(const PawnBoards& pawns) {
+  std::string men = "Ke1 Qd1 ke8 qd8";
+  for (int colour : {White, Black})
+    for (Bitboard b = colour == White ? pawns.white : pawns.black; b; b &= b - 1) {
+      const int s = LowestSquare(b);
+      men +=
+          std::string(" ") + (colour == White ? 'P' : 'p') + char('a' + s % 8) + char('1' + s / 8);
+    }
+  Prepare(men);
+}
+
+// The shelter around each file of each king, [colour][file - 1]. Cached: through KingShelter,
+// with the king taken to each file on the enemy's back rank, where the table charges it 40 and
+// no corner tucks it away. Fresh: from the files themselves, which are read from the board.
+using Shelters = std::array<std::array<int, 8>, 2>;
+
+Shelters CachedShelters() {
+  Shelters shelters{};
+  for (int file = 1; file <= 8; file++) {
+    EvalWhiteKingSq = 56 + file - 1;
+    EvalBlackKingSq = file - 1;
+    for (int colour : {White, Black}) shelters[colour][file - 1] = KingShelter(colour, 1) - 40;
+  }
+  return shelters;
+}
+
+Shelters FreshShelters() {
+  Shelters shelters{};
+  for (int colour : {White, Black})
+    for (int file = 1; file <= 8; file++) {
+      const auto at = [colour](int f) { return f < 1 || f > 8 ? 0 : FileShelter(colour, f); };
+      shelters[colour][file - 1] = 2 * at(file) + at(file - 1) + at(file + 1);
+    }
+  return shelters;
+}
+
+Shelters FreshSheltersOf(const PawnBoards& pawns) {
+  PrepareWithPawns(pawns);
+  return FreshShelters();
+}
+
+// Two different pawn structures whose pawn keys agree in their low 20 bits, so that they share
+// their entry in any cache of up to 2^20 entries indexed by the key (the shelter cache has
+// 4096), and whose shelters differ for both kings: found by drawing structures until two keys
+// meet. The drawn side's pawns stand on ranks 2 to 5 for white and 4 to 7 for black (no king
+// is in check); a side not drawn keeps base's pawns.
+constexpr uint32_t SharedKeyBits = (uint32_t(1) << 20) - 1;
+
+std::pair<PawnBoards, PawnBoards> SharingPair(const PawnBoards& base, bool drawWhite,
+                                              bool drawBlack) {
+  std::mt19937 random(12345);
+  std::unordered_map<uint32_t, PawnBoards> seen;
+  const auto draw = [&random](Bitboard allowed) {
+    Bitboard pawns = 0;
+    const int count = 1 + int(random() % 8);
+    while (PopCount(pawns) < count) {
+      const Bitboard pawn = Bitboard(1) << (random() % 64);
+      if (allowed & pawn) pawns |= pawn;
+    }
+    return pawns;
+  };
+  const Bitboard whiteRanks = RankMask[1] | RankMask[2] | RankMask[3] | RankMask[4];
+  const Bitboard blackRanks = RankMask[3] | RankMask[4] | RankMask[5] | RankMask[6];
+  for (int tries = 0; tries < 1000000; tries++) {
+    PawnBoards pawns = base;
+    if (drawWhite) pawns.white = draw(whiteRanks & ~pawns.black);
+    if (drawBlack) pawns.black = draw(blackRanks & ~pawns.white);
+    const auto [found, added] = seen.try_emplace(PawnKeyOfBoards(pawns) & SharedKeyBits, pawns);
+    if (added || found->second == pawns) continue;
+    const Shelters first = FreshSheltersOf(found->second), second = FreshSheltersOf(pawns);
+    if (first[White] != second[White] && first[Black] != second[Black])
+      return {found->second, pawns};
+  }
+  ADD_FAILURE() << "no two pawn structures share a key";
+  return {base, base};
+}
+
+// The cache keeps the shelter of the structures seen last by their pawn key; what it gives
+// must be what the board gives, for an entry never filled, for a structure that shares its
+// entry with another (one that differs in both sides' pawns, in white's only or in black's
+// only), and for a structure read again after the other one took its entry.
+TEST(KingSafety, ShelterCacheGivesWhatTheBoardGives) {
+  PrepareWithPawns({0, 0});  // the pawn key 0, an entry perhaps never filled
+  EXPECT_EQ(CachedShelters(), FreshShelters()) << "no pawns";
+
+  const PawnBoards home = {RankMask[1], RankMask[6]};
+  struct Case {
+    const char* name;
+    bool drawWhite, drawBlack;
+  };
+  const Case cases[] = {
+      {"both sides' pawns differ", true, true},
+      {"only white's pawns differ", true, false},
+      {"only black's pawns differ", false, true},
+  };
+  for (const Case& c : cases) {
+    const auto [first, second] = SharingPair(home, c.drawWhite, c.drawBlack);
+    ASSERT_FALSE(first == second) << c.name;
+    EXPECT_EQ(first.white == second.white, !c.drawWhite) << c.name;
+    EXPECT_EQ(first.black == second.black, !c.drawBlack) << c.name;
+    for (const PawnBoards& pawns : {first, second, first}) {
+      PrepareWithPawns(pawns);
+      EXPECT_EQ(PlyStates[1].PawnKey & SharedKeyBits, PawnKeyOfBoards(first) & SharedKeyBits)
+          << c.name;
+      EXPECT_EQ(CachedShelters(), FreshShelters()) << c.name;
+    }
   }
 }
 
