@@ -1,8 +1,9 @@
 // The opening book: probes of tiny book files written by the test, the weighted choice, and
-// damaged files.
+// damaged files, among them one claiming more bytes than memory can address.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,6 +118,31 @@ TEST_F(Book, DamagedBytesOfferNothing) {
   Play({"e2e4", "e7e5", "g1f3"});
   BookProbe(GameMoveCount);
   BookProbe(GameMovesSize);
+}
+
+// A sparse file can claim the largest size a file offset holds: its length with the padding
+// must not wrap round, and it is no book. Most file systems refuse a file that large; the one
+// in memory takes it, so the file is made there and linked when the folder's own refuses.
+TEST_F(Book, FileLargerThanMemoryIsNoBook) {
+  const fs::path shm = "/dev/shm";
+  const fs::path shared = shm / ("velmo-book-" + std::to_string(getpid()));
+  std::error_code error;
+  std::ofstream("book.bk").close();
+  fs::resize_file("book.bk", INT64_MAX, error);
+  if (error && fs::is_directory(shm)) {
+    std::ofstream(shared).close();
+    fs::resize_file(shared, INT64_MAX, error);
+    fs::remove("book.bk");
+    fs::create_symlink(shared, "book.bk");
+  }
+  const bool made = !error;
+  if (made) {
+    EXPECT_FALSE(LoadBook());
+    EXPECT_EQ(BookBytes, nullptr);
+    EXPECT_EQ(BookLength, 0);
+  }
+  fs::remove(shared, error);
+  if (!made) GTEST_SKIP() << "no file system here takes a file of that size";
 }
 
 TEST_F(Book, MovesTheirPieceCannotMakeOfferNothing) {

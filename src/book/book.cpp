@@ -7,6 +7,7 @@
 
 #include "core/bitboards.h"
 #include "core/init.h"
+#include "core/platform.h"
 #include "search/history.h"
 
 namespace velmo {
@@ -50,12 +51,16 @@ bool LoadBook() {
   }
   const long size = std::ftell(file);
   std::rewind(file);
-  if (size < 0) {
+  // The file, the padding and one zero byte more, in memory's reach: a sparse file can claim
+  // nearly the largest size there is.
+  size_t bytes = 0;
+  if (size < 0 || int64_t(size) > INT64_MAX - BookPadding - 1 ||
+      !platform::ArrayBytes(int64_t(size) + BookPadding + 1, 1, bytes)) {
     std::fclose(file);
     return false;
   }
   BookLength = size + BookPadding;
-  BookBytes = static_cast<uint8_t*>(std::calloc(size_t(BookLength) + 1, 1));
+  BookBytes = static_cast<uint8_t*>(std::calloc(bytes, 1));
   if (!BookBytes) {
     BookLength = 0;
     std::fclose(file);

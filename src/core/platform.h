@@ -71,6 +71,18 @@ int64_t WallClockSeconds();
 
 // ---- Memory ----
 
+// Puts the size of count entries of entrySize bytes each into bytes; false when count is
+// negative or the size exceeds limit (by default the largest size_t). Every size that comes
+// from a setting or a file passes here before it is allocated: where size_t has 32 bits, a
+// plain product of a large count would wrap round to a small block.
+constexpr bool ArrayBytes(int64_t count, size_t entrySize, size_t& bytes,
+                          uint64_t limit = SIZE_MAX) {
+  if (limit > SIZE_MAX) limit = SIZE_MAX;
+  if (count < 0 || (entrySize != 0 && uint64_t(count) > limit / entrySize)) return false;
+  bytes = size_t(uint64_t(count) * entrySize);
+  return true;
+}
+
 // A zeroed block for one of the hash tables, or nullptr. The tables are read at random all
 // through the search, so where the system offers them the block is backed by large pages:
 // with small ones nearly every probe also misses the address translation cache.

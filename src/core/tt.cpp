@@ -55,11 +55,11 @@ inline int ScoreFromTable(int score, int ply) {
 bool AllocateTT(int64_t entries) {
   if (entries < 1) entries = 1;
   if (entries == TTEntries && TTables[White]) return true;
-  if (entries > MaxEntries) return false;
-  const size_t count = size_t(entries) + 1;
-  auto* white = static_cast<TTEntry*>(platform::AllocateTable(count * sizeof(TTEntry)));
-  auto* black =
-      white ? static_cast<TTEntry*>(platform::AllocateTable(count * sizeof(TTEntry))) : nullptr;
+  size_t bytes = 0;  // of each table, with its one entry past the mask
+  if (entries > MaxEntries || !platform::ArrayBytes(entries + 1, sizeof(TTEntry), bytes))
+    return false;
+  auto* white = static_cast<TTEntry*>(platform::AllocateTable(bytes));
+  auto* black = white ? static_cast<TTEntry*>(platform::AllocateTable(bytes)) : nullptr;
   if (!black) {
     platform::FreeTable(white);
     return false;

@@ -223,9 +223,10 @@ void AddPassedPawns(int toMove, const PlyState& state) {
 bool AllocatePawnHash(int64_t entries) {
   if (entries < 1) entries = 1;
   if (entries == PawnHashEntries && PawnHash) return true;
-  if (entries > MaxPawnEntries) return false;
-  auto* table =
-      static_cast<PawnEntry*>(platform::AllocateTable((size_t(entries) + 1) * sizeof(PawnEntry)));
+  size_t bytes = 0;  // with the one record past the mask
+  if (entries > MaxPawnEntries || !platform::ArrayBytes(entries + 1, sizeof(PawnEntry), bytes))
+    return false;
+  auto* table = static_cast<PawnEntry*>(platform::AllocateTable(bytes));
   if (!table) return false;
   FreePawnHash();
   PawnHash = table;
