@@ -161,6 +161,22 @@ TEST(LiveUci, PonderUntilPonderhitThenTimed) {
   EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
 }
 
+// A ponder search ignores the clock, however short; "ponderhit" starts the clock of the move
+// then: a move given two seconds takes more than a moment after the hit, even when the ponder
+// ran longer than the move's whole allotment.
+TEST(LiveUci, PonderIgnoresTheClockUntilPonderhitStartsIt) {
+  LiveEngine engine;
+  StartUci(engine);
+  engine.Send("position startpos moves e2e4\ngo ponder wtime 60000 btime 60000\n");
+  EXPECT_FALSE(engine.Comes("^bestmove", 3.5));
+  engine.Send("ponderhit\n");
+  const double took = engine.WaitFor("^bestmove [a-h][1-8][a-h][1-8]$", 2 + AtOnce);
+  EXPECT_GE(took, 0.7);
+  // A second ponder search heard with its "ponderhit" in one write reports as well.
+  engine.Send("position startpos moves e2e4 e7e5\ngo ponder wtime 1000 btime 1000\nponderhit\n");
+  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+}
+
 TEST(LiveUci, StopEndsALongSearchAtOnce) {
   LiveEngine engine;
   StartUci(engine);
@@ -237,6 +253,37 @@ TEST(LiveXboard, AnalysisFollowsTheBoard) {
   EXPECT_TRUE(engine.Comes("^pong 7$", AtOnce));
   EXPECT_FALSE(engine.Comes(thinking, Quiet));
   for (const std::string& seen : engine.Seen()) EXPECT_NE(seen.rfind("move ", 0), 0u) << seen;
+}
+
+// Analysis without "force" plays no move either, after a move made on the board or after
+// "exit"; "quit" ends it and the program at once.
+TEST(LiveXboard, AnalysisNeverPlaysAndQuitEndsIt) {
+  LiveEngine engine;
+  StartXboard(engine);
+  const std::string thinking = "^[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ";
+  engine.Send("new\nanalyze\n");
+  EXPECT_TRUE(engine.Comes(thinking, AtOnce));
+  engine.Send("e2e4\n");
+  EXPECT_TRUE(engine.Comes(thinking + "[a-h][78][a-h][56] ", AtOnce));
+  EXPECT_FALSE(engine.Comes("^move ", Quiet));
+  engine.Send("exit\nping 3\n");
+  EXPECT_TRUE(engine.Comes("^pong 3$", AtOnce));
+  EXPECT_FALSE(engine.Comes("^move ", Quiet));
+  engine.Send("analyze\n");
+  EXPECT_TRUE(engine.Comes(thinking, AtOnce));
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Exit(AtOnce), 0);
+  for (const std::string& seen : engine.Seen()) EXPECT_NE(seen.rfind("move ", 0), 0u) << seen;
+}
+
+// The end of the input ends an analysis and the program at once.
+TEST(LiveXboard, EndOfInputEndsAnAnalysis) {
+  LiveEngine engine;
+  StartXboard(engine);
+  engine.Send("new\nforce\nanalyze\n");
+  EXPECT_TRUE(engine.Comes("^[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ", AtOnce));
+  engine.CloseInput();
+  EXPECT_EQ(engine.Exit(AtOnce), 0);
 }
 
 }  // namespace

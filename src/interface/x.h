@@ -60,6 +60,11 @@ extern LineSource Input;
 // The next command: a line kept during a search first, then the input; false at its end.
 bool NextCommandLine(std::string& line);
 
+// The search of a turn begins to listen: the lines kept behind the command that started it
+// are its to hear first. Ended, what it has not heard is kept for the main loop.
+void BeginListening();
+void EndListening();
+
 // Think, hearing the front end at the clock polls (in UCI and xboard mode): "stop",
 // "isready", "ponderhit", "quit" and xboard's "?" and "." are heard at once, every other line
 // is kept for after the search.

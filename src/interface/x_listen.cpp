@@ -16,23 +16,39 @@ LineSource Input = {platform::ReadInputLine, platform::InputLineWaiting};
 
 namespace {
 
-// The input has ended; it counts as "quit", once.
-bool InputEnded = false;
-
-// A "quit" ended an infinite or ponder search: no move is reported.
-bool QuitWhileWaiting = false;
-
 std::string_view WordOf(std::string_view line) { return line.substr(0, line.find(' ')); }
 
-// "quit", or the end of the input, during a search. An infinite or ponder search ends at once
-// and so does the program; any other search finishes and reports its move first.
+// A search that only the front end ends: UCI "go infinite" and "go ponder", xboard analysis.
+bool SearchWaits() { return Infinite || Pondering || AnalyzeMode; }
+
+// "quit", or the end of the input, during a search. A waiting search ends at once and so
+// does the program (an infinite or ponder search without its move); any other search finishes
+// and reports its move first.
 void HearQuit() {
-  if (Infinite || Pondering) {
+  if (SearchWaits()) {
     StopFlag = true;
+    if (Infinite || Pondering) QuitWhileWaiting = true;
     Infinite = Pondering = false;
-    QuitWhileWaiting = true;
   }
   PendingLines.emplace_back("quit");
+}
+
+// Whether a line kept for after the search starts a search of its own.
+bool StartsSearch(std::string_view word) {
+  if (XboardMode) return word == "go" || word == "analyze" || LooksLikeMove(word);
+  return word == "go";
+}
+
+// The xboard lines that take the game out of the engine's hands: its own search ends at once
+// and no move is played.
+bool TakesGameBack(std::string_view word) {
+  return word == "force" || word == "new" || word == "setboard" || word == "edit" ||
+         word == "result";
+}
+
+void Keep(std::string line) {
+  if (StartsSearch(WordOf(line))) KeptSearchStart = true;
+  PendingLines.push_back(std::move(line));
 }
 
 // The xboard status line of an analysis: time (centiseconds), nodes, depth, the root moves
@@ -48,23 +64,25 @@ void PrintAnalysisStatus() {
   WriteLine(line);
 }
 
-// One line heard during a search, or while an infinite or ponder search waits.
+// One line heard during a search, or while an infinite or ponder search waits. A line that
+// comes after a kept line starting a search belongs to that search: it is kept with it.
 void Hear(std::string line) {
   const std::string_view word = WordOf(line);
   if (word == "quit") return HearQuit();
   if (UciMode && !XboardMode) {
+    if (word == "isready") return WriteLine("readyok");
+    if (KeptSearchStart) return Keep(std::move(line));
     if (word == "stop") {
       StopFlag = true;
       Infinite = Pondering = false;
       return;
     }
-    if (word == "isready") return WriteLine("readyok");
     if (word == "ponderhit") {
       // The ponder search becomes the timed search of the move, its clock starting now.
       if (Pondering) Pondering = false, LimitStart = ClockDays();
       return;
     }
-  } else if (XboardMode) {
+  } else if (XboardMode && !KeptSearchStart) {
     if (AnalyzeMode) {
       if (word == ".") return PrintAnalysisStatus();
       // Anything else changes what is analysed, or how: the analysis starts again after it.
@@ -72,26 +90,42 @@ void Hear(std::string line) {
     } else if (word == "?") {
       StopFlag = true;  // move now
       return;
+    } else if (TakesGameBack(word)) {
+      StopFlag = true;
+      MoveAbandoned = true;
     }
   }
-  PendingLines.push_back(std::move(line));
+  Keep(std::move(line));
 }
 
-// Every line waiting now, without waiting for more.
+// The lines kept behind the command that started the search, then every line waiting now,
+// without waiting for more.
 void Listen() {
+  while (!UnheardLines.empty()) {
+    std::string line = std::move(UnheardLines.front());
+    UnheardLines.pop_front();
+    Hear(std::move(line));
+  }
   while (!InputEnded && Input.Waiting()) {
     std::string line;
     if (!Input.Read(line)) {
       InputEnded = true;
-      if (Infinite || Pondering || AnalyzeMode) HearQuit();
-      return;
+      break;
     }
     Hear(std::move(line));
   }
+  // Once the input has ended nothing can end a waiting search: it ends as on "quit".
+  if (InputEnded && SearchWaits() && !StopFlag) HearQuit();
 }
 
-// The next line, waiting for it; false (once noted) at the end of the input.
+// The next line to hear (a kept one first), waiting for it; false (once noted) at the end of
+// the input.
 bool ReadNext(std::string& line) {
+  if (!UnheardLines.empty()) {
+    line = std::move(UnheardLines.front());
+    UnheardLines.pop_front();
+    return true;
+  }
   if (InputEnded || !Input.Read(line)) {
     InputEnded = true;
     return false;
@@ -108,6 +142,19 @@ bool NextCommandLine(std::string& line) {
     return true;
   }
   return ReadNext(line);
+}
+
+void BeginListening() {
+  UnheardLines = std::move(PendingLines);
+  PendingLines.clear();
+  KeptSearchStart = false;
+  MoveAbandoned = false;
+}
+
+void EndListening() {
+  for (std::string& line : UnheardLines) PendingLines.push_back(std::move(line));
+  UnheardLines.clear();
+  KeptSearchStart = false;
 }
 
 Move ThinkListening() {
@@ -142,26 +189,27 @@ void Analyze() {
   NodeLimit = 0;
   NodeInterval = ListeningPollNodes;
   PostFlag = true;
+  BeginListening();
   ThinkListening();
   const bool stopped = StopFlag;
   FixedDepth = limits.FixedDepth, MaxDepth = limits.MaxDepth, TimeMode = limits.TimeMode;
   TimeForMove = limits.TimeForMove, NodeLimit = limits.NodeLimit, PostFlag = limits.PostFlag;
   NodeInterval = interval;
-  if (stopped) return;
 
   // Every depth is done (or the position has no move): the analysis waits for a line that
   // changes it, answering the status line meanwhile.
   std::string line;
-  while (PendingLines.empty()) {
+  while (!stopped && PendingLines.empty()) {
     if (!ReadNext(line)) {
       PendingLines.emplace_back("quit");
-      return;
+      break;
     }
     if (WordOf(line) == ".")
       PrintAnalysisStatus();
     else
-      PendingLines.push_back(std::move(line));
+      Keep(std::move(line));
   }
+  EndListening();
 }
 
 void XboardAnalyze(std::string_view, std::string_view) {

@@ -147,6 +147,7 @@ void ChooseAndReportMove() {
 
   // 1. A book move while at least two book lines continue the game (an infinite search
   // analyses instead).
+  BeginListening();
   Move move = 0;
   const int total = UseBook && !Infinite ? BookProbe(GameMoveCount) : 0;
   if (total > 1) {
@@ -173,8 +174,10 @@ void ChooseAndReportMove() {
   }
 
   // 3. An infinite or ponder search reports only when the front end says so; a "quit" then
-  // ends it without a move.
-  if (waits && !WaitForSearchEnd()) return;
+  // ends it without a move. A search the front end took the game from plays no move.
+  const bool report = !MoveAbandoned && (!waits || WaitForSearchEnd());
+  EndListening();
+  if (!report) return;
 
   if (move == 0) {
     // No legal move: the result line is out; a UCI front end still waits for an answer.

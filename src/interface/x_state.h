@@ -48,6 +48,16 @@ struct InterfaceState {
   uint64_t NodeLimit = 0;  // 0: none
   // Lines read during a search and kept for after it, in order.
   std::deque<std::string> PendingLines;
+  // What the search hears. Lines kept behind the command that started the search, to be
+  // heard by it in order; a kept line that starts a search of its own (the lines after it
+  // are kept for that one); the end of the input; a "quit" that ended a waiting search (no
+  // move is then reported); an xboard line that ended the engine's own search (no move is
+  // then played).
+  std::deque<std::string> UnheardLines;
+  bool KeptSearchStart = false;
+  bool InputEnded = false;
+  bool QuitWhileWaiting = false;
+  bool MoveAbandoned = false;
   // Settings (velmo.cfg).
   bool ResignEnabled = false;
   int ResignThreshold = 0;  // centipawns: resign after three searches below minus this
@@ -104,6 +114,11 @@ inline bool& Pondering = Interface.Pondering;
 inline bool& AnalyzeMode = Interface.AnalyzeMode;
 inline uint64_t& NodeLimit = Interface.NodeLimit;
 inline std::deque<std::string>& PendingLines = Interface.PendingLines;
+inline std::deque<std::string>& UnheardLines = Interface.UnheardLines;
+inline bool& KeptSearchStart = Interface.KeptSearchStart;
+inline bool& InputEnded = Interface.InputEnded;
+inline bool& QuitWhileWaiting = Interface.QuitWhileWaiting;
+inline bool& MoveAbandoned = Interface.MoveAbandoned;
 inline bool& ResignEnabled = Interface.ResignEnabled;
 inline int& ResignThreshold = Interface.ResignThreshold;
 

@@ -36,6 +36,7 @@ int64_t EntriesFor(long long megabytes, int64_t perMegabyte) {
 void UciHandshake(std::string_view, std::string_view) {
   UciMode = true;
   XboardMode = false;
+  AnalyzeMode = false;
   WriteLine("id name Velmo 4.12.1");
   WriteLine("id author Drelvin");
   WriteLine("option name Hash type spin default  1 min 1 max 256");

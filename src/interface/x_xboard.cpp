@@ -187,8 +187,10 @@ void XboardOpponentMove(std::string_view line, std::string_view) {
     return;
   }
   RecordGameMove(move);
+  // Analysis looks at positions: it claims no results.
+  if (AnalyzeMode) return;
   PrintDrawLines();
-  if (!ForceMode && !AnalyzeMode) EngineToMove = true;
+  if (!ForceMode) EngineToMove = true;
 }
 
 }  // namespace velmo
