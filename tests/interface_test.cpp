@@ -325,6 +325,40 @@ TEST_F(TimeAllocation, LargestValuesSaturate) {
   EXPECT_EQ(TimeForMove, INT_MAX);
   DispatchCommand("go depth 4294967299");
   EXPECT_EQ(MaxDepth, INT_MAX);
+  // No moves or fewer to the control: the last move of it, again and again.
+  for (const char* go : {"go wtime 10000 btime 10000 movestogo -2147483648",
+                         "go wtime 10000 btime 10000 movestogo -99999999999999999999",
+                         "go wtime 10000 btime 10000 movestogo 0"}) {
+    DispatchCommand(go);
+    for (int move = 0; move < 3; move++) {
+      AllocateTime();
+      EXPECT_EQ(TimeForMove, 700) << go;
+    }
+  }
+}
+
+// A fail low raises the allotment by a third, but never past the 70 % of the clock that the
+// last move of a control may take; a fixed time per move has no clock to keep.
+TEST_F(TimeAllocation, FailLowRaisesTheAllotmentWithinTheClock) {
+  struct Case {
+    int mode, movesPerControl, movesLeft, remaining, raised;
+  } cases[] = {
+      {MovesPerControlMode, 40, 1, 10000, 7000},  // the last move: 7000 stays 7000
+      {MovesPerControlMode, 40, 2, 10000, 6666},  // 5000 + 1666, below 7000
+      {MovesPerControlMode, 40, 20, 10000, 666},  // 500 + 166
+      {WholeGameMode, 0, 0, 30000, 1333},         // 1000 + 333
+      {WholeGameMode, 0, 0, INT_MAX, INT_MAX / 30 + INT_MAX / 90},
+  };
+  for (const Case& c : cases) {
+    TimeMode = c.mode, MovesPerControl = c.movesPerControl, MovesLeft = c.movesLeft;
+    RemainingTime = c.remaining, Increment = 0;
+    XboardMode = false;
+    AllocateTime();
+    EXPECT_EQ(RaisedAllotment(), c.raised) << c.mode << " " << c.movesLeft << " " << c.remaining;
+  }
+  TimeMode = FixedTimeMode, SecondsPerMove = 30, RemainingTime = 3100;
+  AllocateTime();
+  EXPECT_EQ(RaisedAllotment(), 4000);
 }
 
 TEST_F(Protocol, GoAndLevelSetTheClock) {

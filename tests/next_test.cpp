@@ -469,6 +469,27 @@ TEST(History, OnlyQuietCutOffsCount) {
   }
 }
 
+// An analysis of hours credits one move a million times at a depth of 50: the credits stay
+// in range and in order (halved together when one grows too large).
+TEST(History, CreditsStayInRangeAndInOrder) {
+  ClearHistory();
+  const Move often = MakeMoveWord(Sq("g1"), Sq("f3"), Knight);
+  const Move seldom = MakeMoveWord(Sq("b1"), Sq("c3"), Knight);
+  const Move black = MakeMoveWord(Sq("g8"), Sq("f6"), Knight);
+  UpdateHistory(Black, black, 3, 40);
+  for (int i = 0; i < 1000000; i++) {
+    UpdateHistory(White, often, 5, 50);
+    if (i % 3 == 0) UpdateHistory(White, seldom, 5, 50);
+    const int32_t credit = HistoryTable[White][often & FromToMask];
+    ASSERT_GT(credit, 0) << i;
+    ASSERT_LE(credit, (int32_t(1) << 30) + 2500) << i;
+  }
+  EXPECT_GT(HistoryTable[White][often & FromToMask], HistoryTable[White][seldom & FromToMask]);
+  EXPECT_GT(HistoryTable[White][seldom & FromToMask], 0);
+  EXPECT_LT(HistoryTable[Black][black & FromToMask], 1600);  // halved with the rest
+  ClearHistory();
+}
+
 TEST(IsMoveValid, Table) {
   struct Case {
     const char* name;

@@ -24,7 +24,6 @@ namespace {
 // The time allotment. Moves per control: the last move of a control gets LastMoveShare of
 // the clock, an early move of an xboard control EarlyMoveShares shares of it; the whole game:
 // a GameShareWithIncrement-th of the clock with an increment, else a GameShare-th.
-constexpr double LastMoveShare = 0.7;
 constexpr double EarlyMoveShares = 1.3;
 constexpr int GameShareWithIncrement = 20;
 constexpr int GameShare = 30;

@@ -134,8 +134,9 @@ void UciGo(std::string_view line, std::string_view) {
     } else if ((keyword == "winc" && white) || (keyword == "binc" && !white)) {
       Increment = ClampedInt(double(value / 10));
     } else if (keyword == "movestogo") {
+      // Fewer than one move to the control is the last move of it.
       TimeMode = MovesPerControlMode;
-      MovesPerControl = MovesLeft = ClampedInt(double(value));
+      MovesPerControl = MovesLeft = value < 1 ? 1 : ClampedInt(double(value));
     } else if (keyword == "movetime") {
       TimeMode = FixedTimeMode;
       SecondsPerMove = ClampedInt(double(value / 1000));

@@ -11,9 +11,24 @@ int32_t HistoryTable[2][16384];
 uint32_t HistoryStamp;
 Move KillerTable[PlyCount][2];
 
+namespace {
+
+// A credit past this halves every credit: a search of hours keeps them far from the int's
+// limit, and their order stays as it was (but for credits that halving makes equal).
+constexpr int32_t HistoryCeiling = int32_t(1) << 30;
+
+void HalveHistory() {
+  for (auto& credits : HistoryTable)
+    for (int32_t& credit : credits) credit /= 2;
+}
+
+}  // namespace
+
 void UpdateHistory(int side, Move move, int ply, int depth) {
   if (move & MoveTactical) return;
-  HistoryTable[side][move & FromToMask] += depth * depth;
+  int32_t& credit = HistoryTable[side][move & FromToMask];
+  credit += depth * depth;
+  if (credit > HistoryCeiling) HalveHistory();
   HistoryStamp++;
   if (move != KillerTable[ply][0]) {
     KillerTable[ply][1] = KillerTable[ply][0];

@@ -15,7 +15,8 @@ extern uint32_t HistoryStamp;
 // [ply][0] the most recent killer, [ply][1] the one before; the two always differ.
 extern Move KillerTable[PlyCount][2];
 
-// Credits a quiet move that cut off at ply with depth * depth and makes it killer 1.
+// Credits a quiet move that cut off at ply with depth * depth and makes it killer 1. A credit
+// grown past 2^30 halves them all.
 void UpdateHistory(int side, Move move, int ply, int depth);
 
 // Empties the history, the killers and every ply's hash move.

@@ -27,7 +27,7 @@ constexpr int ReSearchMargin = 200;   // how far a failed window reaches past th
 constexpr int MatesInARowToStop = 2;  // iterations that found a mate
 // No new iteration once this share of the allotment has passed (except with a fixed time).
 constexpr double IterationTimeShare = 0.7;
-// A fail low earns a third more time while more than this stays on the clock (centiseconds).
+// A fail low earns more time while more than this stays on the clock (centiseconds).
 constexpr int ExtensionReserve = 3000;
 
 // Progress lines: mate scores are shown as ShownMate - plies to mate, each mate score moved
@@ -41,6 +41,16 @@ constexpr long long ShownTimeLimit = 1000000;
 constexpr long long ShownRateAfter = 25;
 
 }  // namespace
+
+int RaisedAllotment() {
+  // In 64 bits: the clock and the allotment may each be near the largest int.
+  int64_t raised = int64_t{TimeForMove} + TimeForMove / 3;
+  if (TimeMode != FixedTimeMode) {
+    const int64_t ceiling = static_cast<int64_t>(RemainingTime * LastMoveShare);
+    raised = std::min(raised, std::max<int64_t>(TimeForMove, ceiling));
+  }
+  return static_cast<int>(std::min<int64_t>(INT_MAX, raised));
+}
 
 void PrintInfo(int depth, int score, const char* bound) {
   if (!PostFlag) return;
@@ -135,10 +145,8 @@ Move Think() {
           beta = alpha + 1, alpha = s - ReSearchMargin;
         else
           alpha = -Infinity, beta = s;
-        // In 64 bits: the clock and the allotment may each be near the largest int.
         if (int64_t{RemainingTime} - TimeForMove > ExtensionReserve && !extended) {
-          TimeForMove =
-              static_cast<int>(std::min<int64_t>(INT_MAX, int64_t{TimeForMove} + TimeForMove / 3));
+          TimeForMove = RaisedAllotment();
           extended = true;
         }
         continue;
