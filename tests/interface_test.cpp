@@ -469,6 +469,35 @@ TEST_F(Protocol, TakeBackRestoresTheGame) {
   NewGame();
 }
 
+// The transposition table lives for the game in UCI mode as in xboard mode: a "position" from
+// the same start keeps it, whatever its moves; another start clears it.
+TEST_F(Protocol, PositionFromTheSameStartKeepsTheTable) {
+  ASSERT_TRUE(AllocateTT(1 << 12));
+  UciMode = true;
+  XboardMode = false;
+  const auto stored = [] {
+    bool mateThreat = false, nullAllowed = true;
+    return ProbeTT(SideToMove, 5, 1, 100, mateThreat, nullAllowed) == 17;
+  };
+  const char* fen = "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+  DispatchCommand("position startpos moves e2e4");
+  StoreTT(SideToMove, 5, 1, false, 0, 17, ExactBound);
+  DispatchCommand("position startpos moves e2e4 e7e5 g1f3");
+  DispatchCommand("position startpos");
+  DispatchCommand("position startpos moves e2e4");
+  EXPECT_TRUE(stored());
+  DispatchCommand(fen);
+  DispatchCommand("position startpos moves e2e4");
+  EXPECT_FALSE(stored());
+  // The same FEN again is the same start too.
+  DispatchCommand(std::string(fen) + " moves e2e3");
+  StoreTT(SideToMove, 5, 1, false, 0, 17, ExactBound);
+  DispatchCommand(fen);
+  DispatchCommand(std::string(fen) + " moves e2e3");
+  EXPECT_TRUE(stored());
+  NewGame();
+}
+
 // The engine's own move counts down the moves to the time control, may turn the book off and
 // counts towards resigning; taken back, it gives all three back.
 TEST_F(Protocol, TakeBackRestoresTheGameCounters) {

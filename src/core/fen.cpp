@@ -217,7 +217,7 @@ std::string PlacementText(const char letters[64]) {
   return text;
 }
 
-void NewGame() {
+void NewGameKeepingTable() {
   SetupFromFen(StartFen);
   PostFlag = true;
   HalfMoveClock[1] = 0;
@@ -225,8 +225,12 @@ void NewGame() {
   MovesLeft = MovesPerControl;
   UseBook = BookLoaded;
   GameMoveCount = 1;
-  ClearTT();
   ResignCount = 0;
+}
+
+void NewGame() {
+  NewGameKeepingTable();
+  ClearTT();
 }
 
 }  // namespace velmo

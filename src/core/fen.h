@@ -21,8 +21,12 @@ bool SetupFromFen(std::string_view text);
 // The position setup and the table generator place men and then call it.
 void DerivePosition(int side);
 
-// The start position, and the per-game state reset.
+// The start position, and the per-game state reset with the transposition table cleared.
 void NewGame();
+
+// The same with the table kept: a game that goes on from the same start keeps what its
+// searches learnt.
+void NewGameKeepingTable();
 
 extern const char StartFen[];
 

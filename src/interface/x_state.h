@@ -46,6 +46,9 @@ struct InterfaceState {
   bool Pondering = false;
   bool AnalyzeMode = false;
   uint64_t NodeLimit = 0;  // 0: none
+  // The key of the start of the last UCI "position" (0: none yet): the game goes on while
+  // the start stays the same.
+  uint64_t UciStartKey = 0;
   // Lines read during a search and kept for after it, in order.
   std::deque<std::string> PendingLines;
   // What the search hears. Lines kept behind the command that started the search, to be
@@ -113,6 +116,7 @@ inline bool& Infinite = Interface.Infinite;
 inline bool& Pondering = Interface.Pondering;
 inline bool& AnalyzeMode = Interface.AnalyzeMode;
 inline uint64_t& NodeLimit = Interface.NodeLimit;
+inline uint64_t& UciStartKey = Interface.UciStartKey;
 inline std::deque<std::string>& PendingLines = Interface.PendingLines;
 inline std::deque<std::string>& UnheardLines = Interface.UnheardLines;
 inline bool& KeptSearchStart = Interface.KeptSearchStart;

@@ -76,16 +76,21 @@ void UciPosition(std::string_view line, std::string_view) {
   const size_t moves = line.find("moves");
   bool placed = true;
   if (kind == "startpos") {
-    NewGame();
+    NewGameKeepingTable();
   } else {
     // The FEN runs from after the word to just before " moves" (or to the end).
     const size_t start = words.Position() - 1;
     const size_t end = moves == std::string_view::npos ? line.size() : (moves >= 1 ? moves - 1 : 0);
     const std::string_view fen = start < end ? line.substr(start, end - start) : std::string_view();
-    NewGame();
+    NewGameKeepingTable();
     UseBook = false;
     placed = SetupFromFen(fen);
   }
+  // The table lives for the game: a GUI sends the same start with the moves so far before
+  // every move (and with other moves after a ponder miss or a step back in an analysis), and
+  // what the searches learnt stays. Only another start clears it.
+  if (PlyStates[1].Key != UciStartKey) ClearTT();
+  UciStartKey = PlyStates[1].Key;
   if (moves == std::string_view::npos || !placed) return;
 
   // The moves, up to the end of the line or two spaces in a row; the first one that is not
