@@ -29,6 +29,45 @@ trap cleanup EXIT
 
 step() { echo "-- $*"; }
 
+# Wine now and then fails to start a program (see tests/windows/run_transcripts.py): it ends
+# with status 1 before the program has written anything, and under WINEDEBUG=-all says
+# nothing. Such a start is tried once more, with a line on this script's output (fd 3,
+# whatever the command's own output goes to) that says so. A run that wrote anything, or
+# ended otherwise, counts as it is.
+exec 3>&1
+# not_started STATUS FILE...: whether a run with that status and output files ended so.
+not_started() {
+  (($1 == 1)) || return 1
+  shift
+  local file
+  for file; do [ ! -s "$file" ] || return 1; done
+}
+# retrying PROGRAM: says that the program is started once more, and why.
+retrying() {
+  echo "retry ${1##*/}: the program never started (exit status 1, no output and nothing on" \
+    "standard error: wine did not start it)" >&3
+}
+# started COMMAND...: runs the command, once more if its program never started; its output
+# and errors come out when it has ended. Exported for bench/check_signature.sh, which runs the
+# bench by it.
+started() {
+  local output errors status=0 program
+  output=$(mktemp -t velmo-windows-output.XXXXXX)
+  errors=$(mktemp -t velmo-windows-errors.XXXXXX)
+  "$@" >"$output" 2>"$errors" || status=$?
+  if not_started "$status" "$output" "$errors"; then
+    for program; do [[ $program != *.exe ]] || break; done
+    retrying "$program"
+    status=0
+    "$@" >"$output" 2>"$errors" || status=$?
+  fi
+  cat "$output"
+  cat "$errors" >&2
+  rm -f "$output" "$errors"
+  return "$status"
+}
+export -f not_started retrying started
+
 step "the programs need no DLLs but the system's"
 for program in velmo velmo-book velmo-tbgen; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$win/$program.exe" | awk '/DLL Name:/ { print $3 }')
@@ -44,8 +83,8 @@ step "wine prefix ($WINEPREFIX)"
 
 # The table generator runs in one process on Windows, for a minute or so: it works while the
 # checks after it run.
-wine "$win/velmo-tbgen.exe" --out "$scratch/tables" KQK KRK KPK KQKR KBNK KPKN \
-  >"$scratch/tbgen.log" 2>&1 &
+tbgen=(wine "$win/velmo-tbgen.exe" --out "$scratch/tables" KQK KRK KPK KQKR KBNK KPKN)
+"${tbgen[@]}" >"$scratch/tbgen.log" 2>&1 &
 generator=$!
 
 step "platform checks, input through a Linux pipe"
@@ -55,7 +94,7 @@ python3 tests/windows/check_platform.py --runner "wine $win/velmo-pipe-relay.exe
   "$win/velmo-platform-check.exe"
 
 step "book builder"
-wine "$win/velmo-book.exe" --plies 16 -o "$scratch/book.bk" tests/windows/games.pgn \
+started wine "$win/velmo-book.exe" --plies 16 -o "$scratch/book.bk" tests/windows/games.pgn \
   >"$scratch/book.log" 2>&1 || {
   cat "$scratch/book.log"
   exit 1
@@ -69,12 +108,17 @@ else
 fi
 
 step "search signature"
-bench/check_signature.sh wine "$win/velmo-search-bench.exe"
+bench/check_signature.sh started wine "$win/velmo-search-bench.exe"
 
 step "table generator: the tables of the tests"
 status=0
 wait "$generator" || status=$?
 generator=
+if not_started "$status" "$scratch/tbgen.log"; then
+  retrying velmo-tbgen.exe
+  status=0
+  "${tbgen[@]}" >"$scratch/tbgen.log" 2>&1 || status=$?
+fi
 if ((status)); then
   cat "$scratch/tbgen.log"
   exit 1
