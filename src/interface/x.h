@@ -30,8 +30,10 @@ void ResizePawnHash(int64_t pawnEntries);
 void AllocateTime();
 
 // The engine's turn: a book move or a search, made on the game board and reported with the
-// game-end and resign lines that follow.
+// game-end and resign lines that follow. Where the input cannot be waited for, the turn of a
+// waiting search stays open (Turn.Open) when it returns: ContinueTurn carries it on.
 void ChooseAndReportMove();
+void ContinueTurn();
 
 // Makes a move on the game board and moves the game on: the game move list, the ply-1
 // record, the clock, the key history, the side to move and its check flag.
@@ -65,14 +67,25 @@ bool NextCommandLine(std::string& line);
 void BeginListening();
 void EndListening();
 
+// Nodes per slice of a search that waits for the front end, where the input cannot be waited
+// for (a page's worker without memory shared with the page, which hears its lines only
+// between calls); 0 where it can: such searches then run whole.
+extern int64_t SliceNodes;
+
+// Prepares the slices of a search about to start: on only when SliceNodes is set and the
+// search waits for the front end.
+void BeginSlices();
+
 // Think, hearing the front end at the clock polls (in UCI and xboard mode): "stop",
 // "isready", "ponderhit", "quit" and xboard's "?" and "." are heard at once, every other line
 // is kept for after the search.
 Move ThinkListening();
 
-// Waits, after an infinite or ponder search, for the front end's "stop" (or "ponderhit");
-// false when a "quit" (or the end of the input) came instead: then no move is reported.
-bool WaitForSearchEnd();
+// Waits, after an infinite or ponder search, for the front end's "stop" (or "ponderhit"):
+// Report then, NoMove when a "quit" (or the end of the input) came instead, Later when the
+// input cannot be waited for and no line has come.
+enum class SearchEnd { Report, NoMove, Later };
+SearchEnd WaitForSearchEnd();
 
 // One xboard analysis of the game position, until a line changes it or every depth is done
 // and a line has come; the lines are kept for the main loop.

@@ -13,8 +13,14 @@
 namespace velmo {
 
 LineSource Input = {platform::ReadInputLine, platform::InputLineWaiting};
+int64_t SliceNodes = 0;
 
 namespace {
+
+// The node count at which the current slice ends, and whether it ended there (both set
+// afresh for every slice).
+uint64_t SliceEnd = 0;
+bool SliceEnded = false;
 
 std::string_view WordOf(std::string_view line) { return line.substr(0, line.find(' ')); }
 
@@ -116,7 +122,13 @@ void Listen() {
   }
   // Once the input has ended nothing can end a waiting search: it ends as on "quit".
   if (InputEnded && SearchWaits() && !StopFlag) HearQuit();
+  // A slice ends on its node count while its search still waits for the front end.
+  if (Slices.On && !StopFlag && SearchWaits() && NodeCount >= SliceEnd)
+    StopFlag = SliceEnded = true;
 }
+
+// Whether a line can be had now: none can be waited for where the input does not allow it.
+bool LineWithinReach() { return SliceNodes == 0 || !UnheardLines.empty() || Input.Waiting(); }
 
 // The next line to hear (a kept one first), waiting for it; false (once noted) at the end of
 // the input.
@@ -157,17 +169,29 @@ void EndListening() {
   KeptSearchStart = false;
 }
 
+void BeginSlices() {
+  Slices = {};
+  Slices.On = SliceNodes > 0 && SearchWaits();
+  Slices.Start = ClockDays();
+  SliceGoesOn = false;
+}
+
 Move ThinkListening() {
   // Console mode keeps its searches deaf: a test suite reads no input while it runs.
   SearchListener = UciMode || XboardMode ? Listen : nullptr;
+  SliceEnd = Slices.Nodes + uint64_t(SliceNodes);
+  SliceEnded = false;
   const Move move = Think();
   SearchListener = nullptr;
+  if (Slices.On) Slices.Nodes = NodeCount;
+  SliceGoesOn = SliceEnded;
   return move;
 }
 
-bool WaitForSearchEnd() {
+SearchEnd WaitForSearchEnd() {
   std::string line;
   while (Infinite || Pondering) {
+    if (!LineWithinReach()) return SearchEnd::Later;
     if (!ReadNext(line)) {
       HearQuit();
       break;
@@ -176,10 +200,23 @@ bool WaitForSearchEnd() {
   }
   const bool report = !QuitWhileWaiting;
   QuitWhileWaiting = false;
-  return report;
+  return report ? SearchEnd::Report : SearchEnd::NoMove;
 }
 
 void Analyze() {
+  std::string line;
+  if (AnalysisIdle) {
+    // Every depth is done: the lines that have come, without waiting for more.
+    while (PendingLines.empty() && LineWithinReach() && ReadNext(line)) {
+      if (WordOf(line) == ".")
+        PrintAnalysisStatus();
+      else
+        Keep(std::move(line));
+    }
+    AnalysisIdle = PendingLines.empty();
+    return;
+  }
+
   // No limit but the front end: no depth limit, no clock, the thinking always shown.
   const InterfaceState limits = Interface;
   const int64_t interval = NodeInterval;
@@ -189,17 +226,24 @@ void Analyze() {
   NodeLimit = 0;
   NodeInterval = ListeningPollNodes;
   PostFlag = true;
-  BeginListening();
+  if (!SliceGoesOn) {
+    BeginListening();
+    BeginSlices();
+  }
   ThinkListening();
   const bool stopped = StopFlag;
   FixedDepth = limits.FixedDepth, MaxDepth = limits.MaxDepth, TimeMode = limits.TimeMode;
   TimeForMove = limits.TimeForMove, NodeLimit = limits.NodeLimit, PostFlag = limits.PostFlag;
   NodeInterval = interval;
+  if (SliceGoesOn) return;  // the next slice comes at the next round
 
   // Every depth is done (or the position has no move): the analysis waits for a line that
   // changes it, answering the status line meanwhile.
-  std::string line;
   while (!stopped && PendingLines.empty()) {
+    if (!LineWithinReach()) {
+      AnalysisIdle = true;
+      break;
+    }
     if (!ReadNext(line)) {
       PendingLines.emplace_back("quit");
       break;
@@ -209,6 +253,7 @@ void Analyze() {
     else
       Keep(std::move(line));
   }
+  Slices.On = false;
   EndListening();
 }
 

@@ -137,12 +137,56 @@ void AllocateTime() {
   }
 }
 
+namespace {
+
+// The end of the engine's turn: an infinite or ponder search reports only when the front end
+// says so, and a "quit" then ends it without a move; a search the front end took the game
+// from plays no move. Where the input cannot be waited for, the turn stays open while a
+// slice of its search is due or its move waits for a line that has not come.
+void FinishTurn() {
+  if (SliceGoesOn) return;
+  bool report = !MoveAbandoned;
+  if (report && Turn.Waits) {
+    const SearchEnd end = WaitForSearchEnd();
+    if (end == SearchEnd::Later) return;
+    report = end == SearchEnd::Report;
+  }
+  Turn.Open = false;
+  Slices.On = false;
+  EndListening();
+  if (!report) return;
+
+  const Move move = Turn.Best;
+  if (move == 0) {
+    // No legal move: the result line is out; a UCI front end still waits for an answer.
+    if (UciMode && !XboardMode) WriteLine("bestmove 0000");
+    return;
+  }
+
+  const std::string text = MoveText(move);
+  RecordGameMove(move);
+  TakeBackRecord& taken = TakeBacks[(TakeBackCount - 1) % GameMovesSize];
+  taken.MovesLeft = Turn.MovesLeft, taken.UseBook = Turn.UseBook;
+  taken.ResignCount = Turn.ResignCount;
+  WriteLine((XboardMode ? "move " : "bestmove ") + text);
+  if (MateFlag) WriteLine(SideToMove == Black ? "1-0 {White Mates}" : "0-1 {Black Mates}");
+  PrintDrawLines();
+  if (ResignEnabled) {
+    // Negated in 64 bits: the settings file may give any int, the most negative one too.
+    ResignCount = LastScore < -int64_t{ResignThreshold} ? ResignCount + 1 : 0;
+    if (ResignCount > 2) WriteLine("resign");
+  }
+}
+
+}  // namespace
+
 void ChooseAndReportMove() {
   LastScore = 0;
   MateFlag = false;
   // The counters as the turn found them: a take-back of its move gives them back.
-  const int movesLeft = MovesLeft, resignCount = ResignCount;
-  const bool useBook = UseBook;
+  Turn.Open = true;
+  Turn.Waits = Infinite || Pondering;
+  Turn.MovesLeft = MovesLeft, Turn.ResignCount = ResignCount, Turn.UseBook = UseBook;
 
   // 1. A book move while at least two book lines continue the game (an infinite search
   // analyses instead).
@@ -164,38 +208,20 @@ void ChooseAndReportMove() {
   }
 
   // 2. Otherwise the search.
-  const bool waits = Infinite || Pondering;
   if (move == 0) {
     AllocateTime();
     SearchAge = static_cast<uint8_t>((SearchAge + 1) % AgeCount);
     RetryFailedTables();
+    BeginSlices();
     move = ThinkListening();
   }
+  Turn.Best = move;
+  FinishTurn();
+}
 
-  // 3. An infinite or ponder search reports only when the front end says so; a "quit" then
-  // ends it without a move. A search the front end took the game from plays no move.
-  const bool report = !MoveAbandoned && (!waits || WaitForSearchEnd());
-  EndListening();
-  if (!report) return;
-
-  if (move == 0) {
-    // No legal move: the result line is out; a UCI front end still waits for an answer.
-    if (UciMode && !XboardMode) WriteLine("bestmove 0000");
-    return;
-  }
-
-  const std::string text = MoveText(move);
-  RecordGameMove(move);
-  TakeBackRecord& taken = TakeBacks[(TakeBackCount - 1) % GameMovesSize];
-  taken.MovesLeft = movesLeft, taken.UseBook = useBook, taken.ResignCount = resignCount;
-  WriteLine((XboardMode ? "move " : "bestmove ") + text);
-  if (MateFlag) WriteLine(SideToMove == Black ? "1-0 {White Mates}" : "0-1 {Black Mates}");
-  PrintDrawLines();
-  if (ResignEnabled) {
-    // Negated in 64 bits: the settings file may give any int, the most negative one too.
-    ResignCount = LastScore < -int64_t{ResignThreshold} ? ResignCount + 1 : 0;
-    if (ResignCount > 2) WriteLine("resign");
-  }
+void ContinueTurn() {
+  if (SliceGoesOn) Turn.Best = ThinkListening();
+  FinishTurn();
 }
 
 }  // namespace velmo

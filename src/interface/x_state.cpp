@@ -11,6 +11,7 @@
 #include "egtb/egtb.h"
 #include "eval/pawnev.h"
 #include "interface/x.h"
+#include "search/think.h"
 
 namespace velmo {
 
@@ -18,7 +19,10 @@ InterfaceState Interface;
 TakeBackRecord TakeBacks[GameMovesSize];
 int TakeBackCount = 0, TakeBackKept = 0;
 
-void ResetInterfaceState() { Interface = InterfaceState{}; }
+void ResetInterfaceState() {
+  Interface = InterfaceState{};
+  Slices = {};
+}
 
 void StartUp() {
   // The protocol and time-control start values (console mode, 10 seconds a move) come with
@@ -35,10 +39,14 @@ bool MainLoopStep() {
   if (QuitFlag) return false;
   // The engine's move comes before the next line; lines kept during a search come before
   // new input, and an analysis runs whenever nothing else is to be done.
-  if (EngineToMove && !ForceMode && !AnalyzeMode) {
+  if (Turn.Open) {
+    ContinueTurn();
+  } else if (EngineToMove && !ForceMode && !AnalyzeMode) {
     ChooseAndReportMove();
     EngineToMove = false;
   } else if (!PendingLines.empty() || !AnalyzeMode) {
+    // A line may change what an analysis in slices or at rest looks at: it starts afresh.
+    SliceGoesOn = AnalysisIdle = false;
     std::string line;
     // The end of input ends the program as "quit" does.
     DispatchCommand(NextCommandLine(line) ? std::string_view(line) : "quit");

@@ -61,6 +61,19 @@ struct InterfaceState {
   bool InputEnded = false;
   bool QuitWhileWaiting = false;
   bool MoveAbandoned = false;
+  // Where the input cannot be waited for (SliceNodes is set), a waiting search runs in slices
+  // and the main loop returns between them: another slice is due; the engine's turn is still
+  // open (its search goes on, or its move waits for "stop" or "ponderhit"); an analysis has
+  // done every depth and waits for a line.
+  bool SliceGoesOn = false;
+  bool AnalysisIdle = false;
+  struct {
+    bool Open = false;
+    bool Waits = false;  // an infinite or ponder search: it reports when told
+    Move Best = 0;
+    int MovesLeft = 0, ResignCount = 0;  // as the turn found them
+    bool UseBook = false;
+  } Turn;
   // Settings (velmo.cfg).
   bool ResignEnabled = false;
   int ResignThreshold = 0;  // centipawns: resign after three searches below minus this
@@ -123,6 +136,9 @@ inline bool& KeptSearchStart = Interface.KeptSearchStart;
 inline bool& InputEnded = Interface.InputEnded;
 inline bool& QuitWhileWaiting = Interface.QuitWhileWaiting;
 inline bool& MoveAbandoned = Interface.MoveAbandoned;
+inline bool& SliceGoesOn = Interface.SliceGoesOn;
+inline bool& AnalysisIdle = Interface.AnalysisIdle;
+inline auto& Turn = Interface.Turn;
 inline bool& ResignEnabled = Interface.ResignEnabled;
 inline int& ResignThreshold = Interface.ResignThreshold;
 

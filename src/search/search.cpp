@@ -47,6 +47,12 @@ constexpr int LateMoveMinDepth = 2;
 // The root names the move it searches (UCI "currmove") from this iteration on.
 constexpr int CurrentMoveFromDepth = 8;
 
+// A node's result goes into the table, unless the search has been stopped: a stopped
+// search's children return at once, so its score is no search result.
+inline void Store(int side, int depth, int ply, bool mateThreat, Move move, int score, int bound) {
+  if (!StopFlag) StoreTT(side, depth, ply, mateThreat, move, score, bound);
+}
+
 }  // namespace
 
 uint64_t NodeCount;
@@ -164,12 +170,12 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
     int v = -Search(1 - side, -beta, 1 - beta, false, depth - NullMoveDepthCut, ply + 1);
     if (v >= beta) {
       if (ownUnits >= NullMoveNoVerifyUnits || depth <= NullMoveNoVerifyDepth) {
-        StoreTT(side, depth, ply, mateThreat, state.HashMove, v, LowerBound);
+        Store(side, depth, ply, mateThreat, state.HashMove, v, LowerBound);
         return v;
       }
       v = Search(side, alpha, beta, false, depth - NullVerifyDepthCut, ply);
       if (v >= beta) {
-        StoreTT(side, depth, ply, mateThreat, state.HashMove, v, LowerBound);
+        Store(side, depth, ply, mateThreat, state.HashMove, v, LowerBound);
         return v;
       }
     }
@@ -271,7 +277,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
     if (v > alpha) {
       state.BestMove = move;
       if (v >= beta) {
-        StoreTT(side, depth, ply, mateThreat, move, v, LowerBound);
+        Store(side, depth, ply, mateThreat, move, v, LowerBound);
         UpdateHistory(side, move, ply, depth);
         return v;
       }
@@ -286,7 +292,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
     alpha = inCheck ? ply - MateScore : 0;
     failLow = false;
   }
-  StoreTT(side, depth, ply, mateThreat, state.BestMove, alpha, failLow ? UpperBound : ExactBound);
+  Store(side, depth, ply, mateThreat, state.BestMove, alpha, failLow ? UpperBound : ExactBound);
   return alpha;
 }
 

@@ -16,6 +16,7 @@
 namespace velmo {
 
 bool MateFlag;
+SearchSlices Slices;
 
 namespace {
 
@@ -98,9 +99,11 @@ Move Think() {
   BuildRootList(side);
   SearchStart = LimitStart = LastPollTime = ClockDays();
   NodeCount = 0;
+  const bool resuming = Slices.On && Slices.Depth >= FirstDepth;
+  if (Slices.On) SearchStart = Slices.Start, NodeCount = Slices.Nodes;
   TbHits = 0;
   RootMoveNumber = 0;
-  ClearHistory();
+  if (!resuming) ClearHistory();
   PollInterval =
       SearchListener && NodeInterval > ListeningPollNodes ? ListeningPollNodes : NodeInterval;
   NodeCountdown = PollInterval;
@@ -108,6 +111,7 @@ Move Think() {
   MateFlag = false;
   int alpha = -MateScore, beta = MateScore;
   if (root[0] == 1) return root[1];
+  const auto found = [root] { return root[0] == 0 ? 0 : PvTable[1][0]; };
 
   // 2. The game's history ends where the search begins.
   HistoryBase = GamePly;
@@ -116,17 +120,28 @@ Move Think() {
   bool failHigh = false, failLow = false, extended = false;
   int mateCount = 0;
   TbRootWin = false;
+  int firstDepth = FirstDepth;
+  if (resuming) {
+    // A slice goes on after the deepest iteration done, its move first.
+    firstDepth = Slices.Depth + 1;
+    SortRootList(Slices.Best);
+    PvTable[1][0] = Slices.Best;
+    LastScore = Slices.Score;
+    mateCount = Slices.MateCount;
+    if (std::abs(Slices.Score) <= MateFoundBound)
+      alpha = Slices.Score - AspirationMargin, beta = Slices.Score + AspirationMargin;
+  }
 
   // 3. Iterations, each searched again in a wider window until its score lies inside one.
   const int limit = FixedDepth ? MaxDepth : MaxPly;
-  for (int depth = FirstDepth; depth <= limit; depth++) {
+  for (int depth = firstDepth; depth <= limit; depth++) {
     IterationDepth = depth;
     int s;
     bool accepted;
     for (;;) {
-      if (TbRootWin) return root[0] == 0 ? 0 : PvTable[1][0];
+      if (TbRootWin) return found();
       s = RootSearch(side, alpha, beta, depth);
-      if (StopFlag || s == -Infinity) return root[0] == 0 ? 0 : PvTable[1][0];
+      if (StopFlag || s == -Infinity) return found();
       if (s == Infinity - 1) MateFlag = true;
       if (std::abs(s) >= MateFoundBound) {
         accepted = true;
@@ -190,6 +205,7 @@ Move Think() {
     PrintInfo(depth, s, "e");
     SortRootList(PvTable[1][0]);
     LastScore = s;
+    if (Slices.On) Slices.Depth = depth, Slices.Best = PvTable[1][0], Slices.Score = s;
     if ((ClockDays() - LimitStart) * CentisecondsPerDay > IterationTimeShare * TimeForMove &&
         TimeMode != FixedTimeMode && !Pondering)
       break;
@@ -198,8 +214,9 @@ Move Think() {
     } else {
       mateCount = 0;
     }
+    Slices.MateCount = mateCount;
   }
-  return root[0] == 0 ? 0 : PvTable[1][0];
+  return found();
 }
 
 }  // namespace velmo

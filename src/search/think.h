@@ -16,6 +16,23 @@ constexpr double LastMoveShare = 0.7;
 // it (nor below the allotment as it is).
 int RaisedAllotment();
 
+// A search carried on over several calls of Think, for a caller that must return between
+// them (a page's worker that hears its lines only then): each call, a slice, goes on with the
+// iterative deepening where the last one left it, from the iteration after the deepest one
+// done, in the window of its score and with the history credits kept; what the slices before
+// left unfinished is found in the transposition table. The clock and the node count go on
+// from the first slice.
+struct SearchSlices {
+  bool On = false;
+  double Start = 0;    // when the first slice began (days)
+  uint64_t Nodes = 0;  // the nodes of the slices so far
+  int Depth = 0;       // the deepest iteration done (0: none yet)
+  Move Best = 0;       // its move, score, and the mate scores in a row up to it
+  int Score = 0;
+  int MateCount = 0;
+};
+extern SearchSlices Slices;
+
 // Searches the game position and returns the move to play, or 0 when there is no legal
 // move (the root search has then written the result line).
 Move Think();
