@@ -36,6 +36,16 @@ function takeSharedBytes(heap, pointer, size, wait) {
   return count;
 }
 
+// Without a ring, a search that waits for the page runs in slices: after each the engine
+// returns 2, and the worker runs the next once the messages that came meanwhile have had
+// their turn (a message to itself, queued behind them, without the delay of a timer).
+const nextSlice = new MessageChannel();
+let sliceDue = false;
+nextSlice.port1.onmessage = () => {
+  sliceDue = false;
+  run({ type: "wake" });
+};
+
 // Runs the engine on what has come; after "quit" the worker ends.
 function run(message) {
   const going =
@@ -45,6 +55,9 @@ function run(message) {
   if (!going) {
     postMessage({ type: "exit" });
     close();
+  } else if (going === 2 && !sliceDue) {
+    sliceDue = true;
+    nextSlice.port2.postMessage(null);
   }
 }
 

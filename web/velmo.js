@@ -8,17 +8,23 @@
 // When the page is cross-origin isolated (served with the headers of make serve), the lines
 // go through memory shared with the worker and reach a running search at once: "stop", "?",
 // "isready" are answered while the engine thinks. Otherwise each line is a message that waits
-// until the search before it has ended (v.shared tells which).
+// until the search before it has ended, or, for a search that waits for a line ("go
+// infinite", "go ponder", analysis), until the slice of it under way has (v.shared tells
+// which).
 
 const RingBytes = 1 << 16;
 
 // Resolves once the engine has started: its tables built, the settings file and the book of
 // its working folder read. options.files (name to text or bytes) puts files into the working
-// folder first, such as a velmo.cfg of the page's own; options.workerUrl names the worker.
+// folder first, such as a velmo.cfg of the page's own; options.workerUrl names the worker;
+// options.shared = false sends the lines as messages even where memory could be shared.
 export function createVelmo(options = {}) {
   const workerUrl = options.workerUrl ?? new URL("./velmo-worker.js", import.meta.url);
   const worker = new Worker(workerUrl);
-  const shared = typeof SharedArrayBuffer === "function" && globalThis.crossOriginIsolated === true;
+  const shared =
+    options.shared !== false &&
+    typeof SharedArrayBuffer === "function" &&
+    globalThis.crossOriginIsolated === true;
   const ringBuffer = shared ? new SharedArrayBuffer(12 + RingBytes) : null;
   const header = shared ? new Int32Array(ringBuffer, 0, 3) : null;
   const bytes = shared ? new Uint8Array(ringBuffer, 12) : null;

@@ -9,7 +9,9 @@
 // polls: "stop", "?", "isready" are then heard while it thinks, and a search that waits for the
 // front end (UCI "go infinite" and "go ponder", xboard analysis) waits on the ring. Otherwise
 // each line comes in a message of its own (velmo_line) and is heard once the lines before it
-// and the search they set off are done.
+// and the search they set off are done; a search that waits for the front end then runs in
+// slices, and the engine returns to the worker between them (velmo_line and velmo_run say so),
+// so that the worker hears its messages and the next slice hears their lines.
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten/emscripten.h>
@@ -65,7 +67,7 @@ void TakeShared(bool wait) {
 }
 
 // The next line, waiting for it on the ring. Without a ring nothing more can come while the
-// engine runs: that is the end of the input.
+// engine runs; the engine asks only when one is waiting.
 bool ReadSentLine(std::string& line) {
   if (Sent.empty()) TakeShared(true);
   if (Sent.empty()) return false;
@@ -79,18 +81,30 @@ bool SentLineWaiting() {
   return !Sent.empty();
 }
 
-// Whether the main loop has a round to run now. Without a ring an analysis waits for a line
-// as one that the ring would bring; with it, the analysis runs and reads the ring.
+// Nodes per slice without a ring: about a third of a second of the browser's search, the
+// longest a line then waits to be heard.
+constexpr int64_t WebSliceNodes = 1000000;
+
+// Whether the main loop has a round to run now: the engine's turn that goes on (a slice is
+// due, or a line has come for the move that waits), the engine's move, a line, or an analysis
+// (with a ring it runs and reads the ring; without one it runs in slices and rests once every
+// depth is done, until a line comes).
 bool RoundReady() {
   if (QuitFlag) return false;
+  if (Turn.Open) return SliceGoesOn || SentLineWaiting();
   if (EngineToMove && !ForceMode && !AnalyzeMode) return true;
   if (!PendingLines.empty() || SentLineWaiting()) return true;
-  return AnalyzeMode && Shared;
+  return AnalyzeMode && (Shared || !AnalysisIdle);
 }
 
-// The rounds the lines sent so far call for; 0 once the engine has quit.
+// The rounds the lines sent so far call for, up to the end of a slice: 0 once the engine has
+// quit, 2 when a slice is due (the worker calls velmo_run once it has heard its messages),
+// else 1.
 int RunRounds() {
-  while (RoundReady()) MainLoopStep();
+  while (RoundReady()) {
+    MainLoopStep();
+    if (SliceGoesOn && !QuitFlag) return 2;
+  }
   return QuitFlag ? 0 : 1;
 }
 
@@ -104,17 +118,18 @@ EMSCRIPTEN_KEEPALIVE void velmo_start(int shared) {
   Shared = shared != 0;
   Input = {ReadSentLine, SentLineWaiting};
   StartUp();
+  SliceNodes = Shared ? 0 : WebSliceNodes;
 }
 
 // Lines from the page in a message (ended by line feeds, the last one perhaps not), carried
-// out with everything they set off; 0 once the engine has quit.
+// out with everything they set off (up to the end of a slice); as RunRounds.
 EMSCRIPTEN_KEEPALIVE int velmo_line(const char* text) {
   AddSentBytes(text);
   if (!Partial.empty()) AddSentBytes("\n");
   return RunRounds();
 }
 
-// The lines the ring holds, carried out likewise.
+// The lines the ring holds (or the next slice), carried out likewise.
 EMSCRIPTEN_KEEPALIVE int velmo_run() { return RunRounds(); }
 }
 

@@ -219,6 +219,82 @@ describe("the wrapper", () => {
     assert.ok(seen.indexOf("readyok") < seen.findIndex((l) => l.startsWith("bestmove")));
   });
 
+  // Searches that wait for a line, with the lines through shared memory and as messages (a
+  // page that is not cross-origin isolated): they run until a line stops them, and one that
+  // ends by itself (stalemate, a mate found at every depth) waits for "stop" without quitting.
+  for (const [mode, options] of [
+    ["through shared memory", {}],
+    ["as messages", { shared: false }],
+  ]) {
+    test(`waiting searches with the lines ${mode}`, async () => {
+      const result = await page.evaluate(
+        async (patience, options) => {
+          const { createVelmo } = await import("./velmo.js");
+          const v = await createVelmo(options);
+          const seen = [];
+          v.onLine((line) => seen.push(line));
+          const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+          const count = (prefix) => seen.filter((l) => l.startsWith(prefix)).length;
+          v.send("uci\nposition startpos\ngo infinite");
+          await v.waitFor("info depth 6", patience);
+          v.send("isready");
+          await v.waitFor("readyok", patience); // answered while the search goes on
+          const early = count("bestmove");
+          v.send("stop");
+          const first = await v.waitFor("bestmove", patience);
+          // Stalemate: no move to search, and still no answer before "stop".
+          v.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo infinite");
+          await pause(1500);
+          const waited = count("bestmove");
+          v.send("isready");
+          await v.waitFor("readyok", patience);
+          v.send("stop");
+          const stalemate = await v.waitFor("bestmove", patience);
+          // A ponder search and its ponderhit.
+          v.send("position startpos moves e2e4\ngo ponder wtime 2000 btime 2000");
+          await pause(1000);
+          const pondering = count("bestmove");
+          v.send("ponderhit");
+          await v.waitFor("bestmove", patience);
+          // xboard analysis: the status line, a move, "exit"; never a move of its own.
+          v.send("xboard\nprotover 2\nnew\nforce\nanalyze");
+          await v.waitFor(/^\d+ -?\d+ \d+ \d+ /, patience);
+          v.send(".");
+          await v.waitFor("stat01: ", patience);
+          v.send("e2e4");
+          await v.waitFor(/^\d+ -?\d+ \d+ \d+ [a-h][78][a-h][56]/, patience);
+          v.send("exit\nping 5");
+          await v.waitFor("pong 5", patience);
+          v.terminate();
+          return { seen, shared: v.shared, early, first, waited, stalemate, pondering };
+        },
+        Patience,
+        options,
+      );
+      const { seen } = result;
+      assert.equal(result.shared, options.shared !== false);
+      assert.equal(result.early, 0, "no move before stop");
+      assert.match(result.first, /^bestmove [a-h][1-8][a-h][1-8]/);
+      assert.equal(result.waited, 1, "the stalemate search waits for stop");
+      assert.equal(result.stalemate, "bestmove 0000");
+      assert.equal(result.pondering, 2, "no move before ponderhit");
+      assert.ok(!seen.some((l) => l.startsWith("move ")), seen.join("\n"));
+    });
+  }
+
+  // Table sizes whose bytes the 32-bit build cannot count are refused and the tables kept: by
+  // the options (with the info line) and by the settings file.
+  test("a hash size too large for the browser's memory keeps the tables", async () => {
+    const { seen } = await exchange(
+      ["uci", "setoption name Hash value 8192", "setoption name Phash value 4096", "position startpos moves e2e4", "go depth 5"],
+      "bestmove",
+      { files: { "velmo.cfg": "HashSize=268435456\r\nPSize=268435456\r\n" } },
+    );
+    assert.ok(seen.some((l) => /^info string Hash table of \d+ entries not allocated, keeping \d+$/.test(l)), seen.join("\n"));
+    assert.ok(seen.some((l) => /^info string Pawn hash of \d+ entries not allocated, keeping \d+$/.test(l)), seen.join("\n"));
+    assert.match(seen.at(-1), /^bestmove [a-h][1-8][a-h][1-8]/);
+  });
+
   test("the working folder holds the endgame tables", async () => {
     // King and queen against king: the tables answer at the root.
     const { seen } = await exchange(["uci", "position fen 8/8/8/4k3/8/8/8/4K2Q w - - 0 1", "go depth 3"], "bestmove");
@@ -226,10 +302,9 @@ describe("the wrapper", () => {
   });
 
   // A queen down, the engine resigns after its third search in a row below the settings
-  // file's threshold (750 by default); undo takes each move back, so the position stays.
+  // file's threshold (750 by default): it plays black, white's pawns step on.
   const resigning = ["xboard", "protover 2", "new", "sd 3", "setboard 7k/6pp/8/8/8/8/6PP/Q3K3 b - - 0 1"];
-  for (let i = 0; i < 3; i++) resigning.push("go", "undo");
-  resigning.push("ping 1");
+  resigning.push("go", "g2g3", "h2h3", "ping 1");
   for (const [name, files, resigns] of [
     ["the default settings file written there", {}, true],
     ["a settings file given to createVelmo", { "velmo.cfg": "Resign=0\r\n" }, false],
