@@ -1,9 +1,10 @@
 // Fuzz target: lines that reach the engine while it thinks. The input's lines come through
 // the engine's line source as a front end's would: the main loop takes them one by one, and a
 // search hears them at its clock polls (every few polls, as the first byte says) or after it
-// ends (an infinite or ponder search waiting for its "stop"). UCI or xboard mode (the second
-// byte chooses); the engine's searches stay tiny, and the board is checked at every poll and
-// after every search.
+// ends (an infinite or ponder search waiting for its "stop"). UCI or xboard mode, and whether
+// the input can be waited for (waiting searches run in slices where it cannot), as the second
+// byte chooses; the engine's searches stay tiny, and the board is checked at every poll and
+// after every search. Every piece of the engine's listening state starts afresh each input.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Rest = std::string_view(reinterpret_cast<const char*>(data + 2), size - 2);
   const LineSource saved = Input;
   Input = {ReadFuzzLine, FuzzLineWaiting};
+  SliceNodes = data[1] & 2 ? 3000 : 0;
   DispatchCommand(data[1] % 2 ? "xboard" : "uci");
 
   // The main loop's rounds, with the searches kept tiny.
@@ -63,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::CheckGamePosition();
   }
   Input = saved;
+  SliceNodes = 0;
   return 0;
 }
