@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   AllocatePawnHash(262144);
   FixedDepth = 1;
   MaxDepth = depth;
-  TimeMode = 3;
+  TimeMode = FixedTimeMode;
   PostFlag = false;
   NodeInterval = 100000;
 

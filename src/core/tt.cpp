@@ -3,6 +3,7 @@
 #include "core/tt.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/bitboards.h"
 #include "core/platform.h"
@@ -16,9 +17,6 @@ uint64_t TTMask = 0;
 uint8_t SearchAge = 0;
 
 namespace {
-
-// Magnitudes above this are mate scores.
-constexpr int MateThreshold = 32600;
 
 // The index takes the low 32 bits of the key, so larger tables could never be reached.
 constexpr int64_t MaxEntries = int64_t(1) << 32;
@@ -40,13 +38,13 @@ inline TTEntry& Slot(TTEntry* table, uint64_t key) { return table[uint32_t(key) 
 
 // A mate found ply - 1 plies below the root is stored as seen from the root.
 inline int ScoreToTable(int score, int ply) {
-  if (score > MateThreshold) return score + (ply - 1);
-  if (score < -MateThreshold) return score - (ply - 1);
+  if (score > MateBound) return score + (ply - 1);
+  if (score < -MateBound) return score - (ply - 1);
   return score;
 }
 inline int ScoreFromTable(int score, int ply) {
-  if (score > MateThreshold) return score - (ply - 1);
-  if (score < -MateThreshold) return score + (ply - 1);
+  if (score > MateBound) return score - (ply - 1);
+  if (score < -MateBound) return score + (ply - 1);
   return score;
 }
 
@@ -69,6 +67,13 @@ bool AllocateTT(int64_t entries) {
   TTables[Black] = black;
   TTEntries = entries;
   TTMask = uint64_t(entries - 1);
+  return true;
+}
+
+bool ReallocateTT(int64_t entries) {
+  if (entries < 1) entries = 1;
+  if (entries != TTEntries || !TTables[White]) return AllocateTT(entries);
+  for (TTEntry* table : TTables) std::memset(table, 0, sizeof(TTEntry) * size_t(TTEntries + 1));
   return true;
 }
 

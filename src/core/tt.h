@@ -41,6 +41,11 @@ extern uint8_t SearchAge;
 // result is false.
 bool AllocateTT(int64_t entries);
 
+// Gives both tables entries (at least 1) usable entries, all zero: the same blocks emptied
+// when the size stays, else new ones. When the memory cannot be had, the previous tables stay
+// as they were and the result is false.
+bool ReallocateTT(int64_t entries);
+
 // Releases both tables; probes then never hit and stores are dropped.
 void FreeTT();
 

@@ -3,6 +3,7 @@
 #include "eval/pawnev.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/bitboards.h"
 #include "core/init.h"
@@ -232,6 +233,13 @@ bool AllocatePawnHash(int64_t entries) {
   PawnHash = table;
   PawnHashEntries = entries;
   PawnHashMask = uint32_t(entries - 1);
+  return true;
+}
+
+bool ReallocatePawnHash(int64_t entries) {
+  if (entries < 1) entries = 1;
+  if (entries != PawnHashEntries || !PawnHash) return AllocatePawnHash(entries);
+  std::memset(PawnHash, 0, sizeof(PawnEntry) * size_t(PawnHashEntries + 1));
   return true;
 }
 

@@ -33,6 +33,11 @@ extern uint32_t PawnHashMask;
 // is false.
 bool AllocatePawnHash(int64_t entries);
 
+// Gives the pawn hash entries (at least 1) records, all zero: the same block emptied when the
+// size stays, else a new one. When the memory cannot be had, the previous table stays as it
+// was and the result is false.
+bool ReallocatePawnHash(int64_t entries);
+
 // Forgets every stored structure: the key and the info word of each record become 0.
 void ClearPawnHash();
 

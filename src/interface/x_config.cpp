@@ -2,7 +2,6 @@
 // it gives.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,28 +68,29 @@ void ReadSettings(std::istream& in, int64_t& hashSize, int64_t& pawnSize) {
 
 }  // namespace
 
+namespace {
+
+// A table given entries afresh through its own routine; when the memory cannot be had the
+// previous table stays (at start-up, with none to keep, one of a single entry) and, in UCI
+// mode, an info line says so.
+void ResizeTable(int64_t entries, bool (*reallocate)(int64_t), const int64_t& kept,
+                 const char* name) {
+  if (entries < 1) entries = 1;
+  if (reallocate(entries)) return;
+  if (kept == 0) reallocate(1);
+  if (UciMode)
+    WriteLine("info string " + std::string(name) + " of " + std::to_string(entries) +
+              " entries not allocated, keeping " + std::to_string(kept));
+}
+
+}  // namespace
+
 void ResizeTranspositionTable(int64_t ttEntries) {
-  if (ttEntries < 1) ttEntries = 1;
-  if (ttEntries == TTEntries && TTables[White]) {
-    for (TTEntry* table : TTables) std::memset(table, 0, sizeof(TTEntry) * (TTEntries + 1));
-  } else if (!AllocateTT(ttEntries)) {
-    if (!TTables[White]) AllocateTT(1);  // at start-up there is no table to keep
-    if (UciMode)
-      WriteLine("info string Hash table of " + std::to_string(ttEntries) +
-                " entries not allocated, keeping " + std::to_string(TTEntries));
-  }
+  ResizeTable(ttEntries, ReallocateTT, TTEntries, "Hash table");
 }
 
 void ResizePawnHash(int64_t pawnEntries) {
-  if (pawnEntries < 1) pawnEntries = 1;
-  if (pawnEntries == PawnHashEntries && PawnHash) {
-    std::memset(PawnHash, 0, sizeof(PawnEntry) * (PawnHashEntries + 1));
-  } else if (!AllocatePawnHash(pawnEntries)) {
-    if (!PawnHash) AllocatePawnHash(1);
-    if (UciMode)
-      WriteLine("info string Pawn hash of " + std::to_string(pawnEntries) +
-                " entries not allocated, keeping " + std::to_string(PawnHashEntries));
-  }
+  ResizeTable(pawnEntries, ReallocatePawnHash, PawnHashEntries, "Pawn hash");
 }
 
 void ResizeHashTables(int64_t ttEntries, int64_t pawnEntries) {

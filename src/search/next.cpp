@@ -14,7 +14,9 @@ namespace velmo {
 
 namespace {
 
-// Stage codes, in the order NextMove passes through them.
+// Stage codes. NextMove passes through them in the order of their codes, but for the two
+// old killers (the killers of the ply two above): their stages run between Killer2Stage and
+// GenerateQuietsStage.
 enum Stage {
   HashStage = 0,
   GenerateCapturesStage = 2,
