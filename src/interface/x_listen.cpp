@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "core/platform.h"
 #include "interface/x.h"
@@ -217,9 +218,10 @@ void Analyze() {
     return;
   }
 
-  // No limit but the front end: no depth limit, no clock, the thinking always shown.
-  const InterfaceState limits = Interface;
-  const int64_t interval = NodeInterval;
+  // No limit but the front end: no depth limit, no clock, the thinking always shown; the
+  // limits come back after the search.
+  const auto limits =
+      std::tuple(FixedDepth, TimeMode, TimeForMove, NodeLimit, PostFlag, NodeInterval);
   FixedDepth = 0;
   TimeMode = FixedTimeMode;
   TimeForMove = INT_MAX;
@@ -232,9 +234,7 @@ void Analyze() {
   }
   ThinkListening();
   const bool stopped = StopFlag;
-  FixedDepth = limits.FixedDepth, MaxDepth = limits.MaxDepth, TimeMode = limits.TimeMode;
-  TimeForMove = limits.TimeForMove, NodeLimit = limits.NodeLimit, PostFlag = limits.PostFlag;
-  NodeInterval = interval;
+  std::tie(FixedDepth, TimeMode, TimeForMove, NodeLimit, PostFlag, NodeInterval) = limits;
   if (SliceGoesOn) return;  // the next slice comes at the next round
 
   // Every depth is done (or the position has no move): the analysis waits for a line that

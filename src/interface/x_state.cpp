@@ -1,16 +1,6 @@
-// The command interface's state, start-up and the main loop.
-#include <string>
+// The command interface's state and the game's take-back records, with their start values.
+#include "interface/x_state.h"
 
-#include "book/book.h"
-#include "core/fen.h"
-#include "core/hash.h"
-#include "core/init.h"
-#include "core/params.h"
-#include "core/platform.h"
-#include "core/tt.h"
-#include "egtb/egtb.h"
-#include "eval/pawnev.h"
-#include "interface/x.h"
 #include "search/think.h"
 
 namespace velmo {
@@ -22,47 +12,6 @@ int TakeBackCount = 0, TakeBackKept = 0;
 void ResetInterfaceState() {
   Interface = InterfaceState{};
   Slices = {};
-}
-
-void StartUp() {
-  // The protocol and time-control start values (console mode, 10 seconds a move) come with
-  // the state.
-  ResetInterfaceState();
-  BookLoaded = LoadBook();
-  InitEngineTables(ClockSeed());  // the keys differ from run to run
-  ReadConfig();
-  EgtbAvailable = TablesPresent();
-  NewGame();
-}
-
-bool MainLoopStep() {
-  if (QuitFlag) return false;
-  // The engine's move comes before the next line; lines kept during a search come before
-  // new input, and an analysis runs whenever nothing else is to be done.
-  if (Turn.Open) {
-    ContinueTurn();
-  } else if (EngineToMove && !ForceMode && !AnalyzeMode) {
-    ChooseAndReportMove();
-    EngineToMove = false;
-  } else if (!PendingLines.empty() || !AnalyzeMode) {
-    // A line may change what an analysis in slices or at rest looks at: it starts afresh.
-    SliceGoesOn = AnalysisIdle = false;
-    std::string line;
-    // The end of input ends the program as "quit" does.
-    DispatchCommand(NextCommandLine(line) ? std::string_view(line) : "quit");
-  } else {
-    Analyze();
-  }
-  return !QuitFlag;
-}
-
-void MainLoop() {
-  while (MainLoopStep()) {
-  }
-  FreeTT();
-  FreePawnHash();
-  FreeBook();
-  ReleaseTables();
 }
 
 }  // namespace velmo
