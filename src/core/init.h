@@ -1,6 +1,7 @@
 // The precomputed tables: square masks, rotated masks, the mailbox, attack and line tables,
-// distances, fixed evaluation masks, pawn-structure masks and the endgame-table index tables.
-// Filled once at start-up by the three Init steps, read-only afterwards.
+// distances, the centre table, fixed evaluation masks, pawn-structure masks and the
+// endgame-table index tables. Filled once at start-up by the three Init steps (the centre table
+// is fixed at compile time), read-only afterwards.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,20 @@ extern int32_t DiagMaskA1H8[64], DiagMaskA8H1[64];
 alignas(64) extern Bitboard Between[64][64];
 extern int32_t Direction[64][64];
 extern int32_t Distance[64][64];
+
+// How central each square is: 0 in the corners, 30 on the four centre squares, five for each
+// step its file and its rank stand in from the edge (rank 1 first). Fixed, not built by a step:
+// the evaluation and the endgame-table probe drive a losing king away from the centre with it.
+inline constexpr int32_t CentreTable[64] = {
+    0,  5,  10, 15, 15, 10, 5,  0,   // rank 1
+    5,  10, 15, 20, 20, 15, 10, 5,   // rank 2
+    10, 15, 20, 25, 25, 20, 15, 10,  // rank 3
+    15, 20, 25, 30, 30, 25, 20, 15,  // rank 4
+    15, 20, 25, 30, 30, 25, 20, 15,  // rank 5
+    10, 15, 20, 25, 25, 20, 15, 10,  // rank 6
+    5,  10, 15, 20, 20, 15, 10, 5,   // rank 7
+    0,  5,  10, 15, 15, 10, 5,  0,   // rank 8
+};
 
 extern Bitboard LightSquares, DarkSquares;
 

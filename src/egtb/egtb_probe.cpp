@@ -8,7 +8,6 @@
 #include "core/init.h"
 #include "core/platform.h"
 #include "egtb/egtb.h"
-#include "eval/eval.h"
 
 namespace velmo {
 

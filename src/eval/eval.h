@@ -59,18 +59,6 @@ inline constexpr int32_t DarkCornerTable[64] = {
     20,  30, 40, 50, 60, 70, 80, 100,  // rank 8
 };
 
-// Centralisation of a king, indexed by square: the losing king is driven away from the centre.
-inline constexpr int32_t CentreTable[64] = {
-    0,  5,  10, 15, 15, 10, 5,  0,   // rank 1
-    5,  10, 15, 20, 20, 15, 10, 5,   // rank 2
-    10, 15, 20, 25, 25, 20, 15, 10,  // rank 3
-    15, 20, 25, 30, 30, 25, 20, 15,  // rank 4
-    15, 20, 25, 30, 30, 25, 20, 15,  // rank 5
-    10, 15, 20, 25, 25, 20, 15, 10,  // rank 6
-    5,  10, 15, 20, 20, 15, 10, 5,   // rank 7
-    0,  5,  10, 15, 15, 10, 5,  0,   // rank 8
-};
-
 // The score of the board with the record of ply, in centipawns from side's point of view,
 // side also getting the side-to-move bonus. When the material and pawn terms alone already
 // lie 200 outside the window (alpha, beta) that partial score is returned at once.
