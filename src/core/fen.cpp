@@ -8,6 +8,7 @@
 #include "core/hash.h"
 #include "core/init.h"
 #include "core/preeval.h"
+#include "core/sides.h"
 #include "core/tt.h"
 #include "egtb/egtb.h"
 #include "interface/x_state.h"
@@ -116,12 +117,10 @@ void DropImpossibleRights() {
 
   const int ep = state.EpSquare;
   if (ep == 0) return;
-  const bool whiteToMove = SideToMove == White;
-  const int rank = whiteToMove ? 5 : 2;
-  const int pawnSquare = whiteToMove ? ep - 8 : ep + 8;
-  const int startSquare = whiteToMove ? ep + 8 : ep - 8;
-  const Bitboard enemyPawns = whiteToMove ? BlackPawns : WhitePawns;
-  if (RankOf[ep] != rank || !(enemyPawns & SquareMask[pawnSquare]) ||
+  const int forward = StepForwardOf(SideToMove);
+  const int pawnSquare = ep - forward, startSquare = ep + forward;
+  const Bitboard enemyPawns = Board.Men[1 - SideToMove][Pawn];
+  if (RankOf[ep] != OwnRank(SideToMove, Rank6) || !(enemyPawns & SquareMask[pawnSquare]) ||
       (AllPieces & (SquareMask[ep] | SquareMask[startSquare])))
     state.EpSquare = 0;
 }

@@ -7,6 +7,7 @@
 #include "core/bitboards.h"
 #include "core/init.h"
 #include "core/platform.h"
+#include "core/sides.h"
 #include "egtb/egtb.h"
 
 namespace velmo {
@@ -89,9 +90,6 @@ int32_t IndexWithFirst(const MaterialRecord records[2], int first, bool pawnTabl
 
 bool BitAt(const uint8_t* bits, int32_t index) { return (bits[index >> 3] >> (index & 7)) & 1; }
 
-// A rank 1..8 counted from colour's own side of the board.
-int OwnRank(int s, int colour) { return colour == White ? RankNumber[s] : 9 - RankNumber[s]; }
-
 int PawnOf(int colour) { return LowestSquare(Board.Men[colour][Pawn]); }
 
 // The win score of winner from white's point of view: positive when white wins.
@@ -110,22 +108,22 @@ int WinScore(WinTerms terms, int winner) {
                5 * Distance[loserKing][LowestSquare(Board.Men[loser][Knight])];
       break;
     case WinTerms::PawnMinor:
-      score += 2 * Distance[winnerKing][PawnOf(winner)] + 10 * OwnRank(winnerKing, winner);
+      score += 2 * Distance[winnerKing][PawnOf(winner)] + 10 * RankNumberOf(winner, winnerKing);
       break;
     case WinTerms::PawnMajor:
       if (Board.Men[winner][Pawn]) {
         const int pawn = PawnOf(winner);
-        score += 2 * Distance[winnerKing][pawn] + 10 * OwnRank(pawn, winner);
+        score += 2 * Distance[winnerKing][pawn] + 10 * RankNumberOf(winner, pawn);
       } else {
         const int pawn = PawnOf(loser);
-        score += 2 * Distance[winnerKing][pawn] - 10 * OwnRank(pawn, loser);
+        score += 2 * Distance[winnerKing][pawn] - 10 * RankNumberOf(loser, pawn);
       }
       break;
     case WinTerms::PawnPawn: {
       // Both sides' terms, from white's side: the same expression whoever wins.
       const int whitePawn = PawnOf(White), blackPawn = PawnOf(Black);
-      score += 2 * Distance[whiteKing][whitePawn] + 10 * OwnRank(whitePawn, White) -
-               2 * Distance[blackKing][blackPawn] - 10 * OwnRank(blackPawn, Black);
+      score += 2 * Distance[whiteKing][whitePawn] + 10 * RankNumberOf(White, whitePawn) -
+               2 * Distance[blackKing][blackPawn] - 10 * RankNumberOf(Black, blackPawn);
       break;
     }
     case WinTerms::None:

@@ -89,8 +89,6 @@ constexpr int KnightMobility = 4, BishopMobility = 5, RookMobility = 2, QueenMob
 constexpr int KnightAttackWeight = 1, BishopAttackWeight = 1, RookAttackWeight = 2,
               QueenAttackWeight = 4;
 
-constexpr int Rank2 = 1, Rank7 = 6, Rank8 = 7;
-
 // The fixed bishop patterns name their squares as white sees them; black's are their rank
 // flips.
 

@@ -112,9 +112,6 @@ constexpr int KingAttackWeight = 15;
 constexpr int ShutInRookPenalty = 45;
 constexpr int BoxedInKingPenalty = 8;
 
-// The king patterns name their squares as white sees them; black's are their rank flips.
-constexpr int Rank1 = 0, Rank2 = 1;
-
 // Castling rights of the ply record.
 constexpr int WhiteShort = 1, WhiteLong = 2, BlackShort = 4, BlackLong = 8;
 

@@ -1,19 +1,18 @@
-// The evaluation's views by side: the sign of a side's terms, squares and ranks counted from
-// a side's own first rank, and the pawn masks that exist in a white and a black copy. Each
-// routine written once as a template on the side reads them with the side as a constant.
+// The evaluation's views by side: the sign of a side's terms, the squares of its tables and
+// patterns, and the pawn masks that exist in a white and a black copy; the ranks and steps
+// counted from a side's own first rank come from core/sides.h. Each routine written once as a
+// template on the side reads them with the side as a constant.
 #pragma once
 
 #include "core/bitboards.h"
 #include "core/init.h"
+#include "core/sides.h"
 
 namespace velmo::sides {
 
 // The evaluation sums white minus black: a side's terms enter with this sign.
 template <int Side>
 constexpr int Sign = Side == White ? 1 : -1;
-
-template <int Side>
-constexpr int StepForward = Side == White ? 8 : -8;
 
 // The square a table laid out for white reads for side's man on s: black reads the square
 // reflected through the centre of the board (63 - s), not the rank flip.
@@ -26,18 +25,6 @@ constexpr int Mirror(int s) {
 template <int Side>
 constexpr int Flip(int s) {
   return Side == White ? s : s ^ 56;
-}
-
-// A rank index 0..7 (Rank1 = 0) counted from side's first rank.
-template <int Side>
-constexpr int OwnRank(int rank) {
-  return Side == White ? rank : 7 - rank;
-}
-
-// The rank number 1..8 of s counted from side's first rank.
-template <int Side>
-inline int RankNumberOf(int s) {
-  return Side == White ? RankNumber[s] : 9 - RankNumber[s];
 }
 
 // Whether s lies behind side's relative rank 1..8 (rank 8: not yet on the last rank).

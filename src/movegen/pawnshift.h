@@ -3,6 +3,7 @@
 
 #include "core/bitboards.h"
 #include "core/init.h"
+#include "core/sides.h"
 
 namespace velmo::gen {
 
@@ -26,14 +27,13 @@ template <int Side>
 constexpr int StepTowardsA = Side == White ? 7 : -9;
 template <int Side>
 constexpr int StepTowardsH = Side == White ? 9 : -7;
-template <int Side>
-constexpr int StepForward = Side == White ? 8 : -8;
 
+// The rank a pawn queens on, the one it queens from, and the one its double step passes.
 template <int Side>
-constexpr Bitboard LastRank = Side == White ? 0xFF00000000000000ull : 0xFFull;
+constexpr Bitboard LastRank = OwnRankMask<Side>(Rank8);
 template <int Side>
-constexpr Bitboard SeventhRank = Side == White ? 0x00FF000000000000ull : 0xFF00ull;
+constexpr Bitboard SeventhRank = OwnRankMask<Side>(Rank7);
 template <int Side>
-constexpr Bitboard ThirdRank = Side == White ? 0x0000000000FF0000ull : 0x0000FF0000000000ull;
+constexpr Bitboard ThirdRank = OwnRankMask<Side>(Rank3);
 
 }  // namespace velmo::gen

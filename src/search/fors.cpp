@@ -4,6 +4,7 @@
 
 #include "core/attacks.h"
 #include "core/make.h"
+#include "core/sides.h"
 #include "eval/eval.h"
 #include "movegen/captures.h"
 #include "movegen/escape.h"
@@ -108,8 +109,8 @@ void GenerateQuietChecks(int side, int ply, int start) {
 
   const Bitboard pawnChecks =
       (side == White ? PawnAttacksBlack[king] : PawnAttacksWhite[king]) & empty;
-  const int forward = side == White ? 8 : -8;
-  const int startRank = side == White ? 2 : 7;
+  const int forward = StepForwardOf(side);
+  const int startRank = OwnRank(side, Rank2);
   for (Bitboard pawns = men[Pawn]; pawns; pawns = PopLowest(pawns)) {
     const int from = LowestSquare(pawns);
     const int single = from + forward;
@@ -117,7 +118,7 @@ void GenerateQuietChecks(int side, int ply, int start) {
     const bool discovering = ShieldsKing(enemy, king, from);
     if (pawnChecks & SquareMask[single])
       out = Keep(out, side, MakeMoveWord(from, single, Pawn), discovering);
-    if (RankNumber[from] == startRank && (empty & SquareMask[single]) &&
+    if (RankOfSquare(from) == startRank && (empty & SquareMask[single]) &&
         (pawnChecks & SquareMask[single + forward]))
       out = Keep(out, side, MakeMoveWord(from, single + forward, Pawn), discovering);
   }

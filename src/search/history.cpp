@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/attacks.h"
+#include "core/sides.h"
 
 namespace velmo {
 
@@ -85,7 +86,7 @@ bool IsMoveValid(int side, Move move, int ply) {
   // the board (a pawn taking the king from afar, a knight landing anywhere).
   switch (type) {
     case Pawn: {
-      const int forward = side == White ? 8 : -8;
+      const int forward = StepForwardOf(side);
       const bool lastRank = to > 55 || to < 8;
       if (lastRank != ((move & MovePromotion) != 0)) return false;
       const Bitboard attacks = side == White ? PawnAttacksWhite[from] : PawnAttacksBlack[from];
@@ -97,7 +98,7 @@ bool IsMoveValid(int side, Move move, int ply) {
       // generator writes a pawn there, the evasion generator and text moves nothing).
       if (move & MoveEnPassant) return (move & MoveCapture) && enPassant;
       if (to == from + forward) return toEmpty;
-      const int startRank = side == White ? 1 : 6;
+      const int startRank = OwnRank(side, Rank2);
       if (to == from + 2 * forward)
         return RankOfSquare(from) == startRank && toEmpty &&
                !(AllPieces & SquareMask[from + forward]);
