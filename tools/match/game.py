@@ -9,10 +9,9 @@ one side more than 1000 centipawns ahead for 4 moves each in a row, and drawn fr
 when both scores stay within 10 centipawns for 10 moves each."""
 
 import os
-import time
 
 from referee import Referee, insufficient, san
-from uci_engine import ENDED, OK, TIMEOUT, start
+from uci_engine import ENDED, OK, TIMEOUT, bestmove, start
 
 MATE = 100000
 WIN_CP, WIN_PLIES = 1000, 8
@@ -72,7 +71,7 @@ class Game:
 
     def play(self):
         s = self.setup
-        referee = Referee(s.referee, os.path.join(self.folder, "referee"))
+        referee = Referee.start(s.referee, os.path.join(self.folder, "referee"))
         engines = {}
         try:
             for side in "AB":
@@ -135,12 +134,9 @@ class Game:
             engine, name = engines[side], s.names[side]
             left = clock[white]
             engine.send("position startpos moves " + " ".join(self.moves))
-            started = time.monotonic()
-            engine.send(f"go wtime {max(clock[True], 1)} btime {max(clock[False], 1)} "
-                        f"winc {s.inc_ms} binc {s.inc_ms}")
-            status, lines = engine.read_until(lambda l: l.startswith("bestmove"),
-                                              (left + s.grace_ms) / 1000)
-            used = (time.monotonic() - started) * 1000
+            go = (f"go wtime {max(clock[True], 1)} btime {max(clock[False], 1)} "
+                  f"winc {s.inc_ms} binc {s.inc_ms}")
+            status, lines, used = engine.go(go, (left + s.grace_ms) / 1000)
             if status == ENDED:
                 self.lose(white, "crash", f"{name} crashed ({engine.exit_text()})")
                 return
@@ -148,8 +144,7 @@ class Game:
                 self.lose(white, "time", f"{name} lost on time ({used:.0f} ms used, "
                                          f"{left:.0f} ms on its clock)")
                 return
-            words = lines[-1].split()
-            move = words[1] if len(words) > 1 else ""
+            move = bestmove(lines)
             if move not in facts["legal"]:
                 self.lose(white, "illegal", f"{name} played the illegal move {move!r}")
                 return

@@ -1,11 +1,12 @@
 """Stockfish as the referee of a game: the legal moves of a position ("go perft 1"), its key,
-checkers and FEN ("d"); and from these the end rules the script judges itself (insufficient
-material) and the SAN of a move for the PGN."""
+checkers and FEN ("d"); and from these the end rules the caller judges itself (insufficient
+material) and the SAN of a move for the PGN. The match starts a stockfish of its own for it;
+the UCI games of tests/gui ask the stockfish they play against."""
 
 import os
 import shutil
 
-from uci_engine import OK, start
+from uci_engine import OK, position, start
 
 
 def find_stockfish():
@@ -18,28 +19,36 @@ class RefereeError(Exception):
 
 
 class Referee:
-    def __init__(self, path, folder):
-        self.engine = start([path], folder, os.path.join(folder, "referee.stderr"),
-                            [("Threads", 1), ("Hash", 1)])
-        if self.engine is None:
+    def __init__(self, engine):
+        self.engine = engine
+
+    @classmethod
+    def start(cls, path, folder):
+        """A referee on a stockfish of its own, started in the folder."""
+        engine = start([path], folder, os.path.join(folder, "referee.stderr"),
+                       [("Threads", 1), ("Hash", 1)])
+        if engine is None:
             raise RefereeError(f"the referee {path} did not start")
+        return cls(engine)
+
+    def ask(self, commands, done, what):
+        """The lines that answer the commands, up to the one for which done() holds; what names
+        the answer for the error when it does not come."""
+        for command in commands:
+            self.engine.send(command)
+        status, lines = self.engine.read_until(done, 10)
+        if status != OK:
+            raise RefereeError(f"the referee gave no {what} ({status})")
+        return lines
 
     def look(self, moves):
         """Facts of the position after the moves from the start position."""
-        e = self.engine
-        e.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
-        e.send("d")
-        status, lines = e.read_until(lambda l: l.startswith("Checkers:"), 10)
-        if status != OK:
-            raise RefereeError(f"the referee gave no board ({status})")
         facts = {}
-        for line in lines:
+        for line in self.ask([position(moves), "d"], lambda l: l.startswith("Checkers:"),
+                             "board"):
             key, _, value = line.partition(": ")
             facts[key] = value.strip()
-        e.send("go perft 1")
-        status, lines = e.read_until(lambda l: l.startswith("Nodes searched"), 10)
-        if status != OK:
-            raise RefereeError(f"the referee gave no move list ({status})")
+        lines = self.ask(["go perft 1"], lambda l: l.startswith("Nodes searched"), "move list")
         legal = {l.split(":")[0] for l in lines if ": " in l and not l.startswith("Nodes")}
         fen = facts["Fen"].split()
         return {"legal": legal, "in_check": facts["Checkers"] != "", "key": facts["Key"],

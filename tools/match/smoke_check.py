@@ -36,7 +36,7 @@ def main():
         check(f"insufficient {board}", insufficient(board), want, failures)
 
     folder = tempfile.mkdtemp(prefix="match-smoke-")
-    referee = Referee(find_stockfish(), os.path.join(folder, "referee"))
+    referee = Referee.start(find_stockfish(), os.path.join(folder, "referee"))
     try:
         # the knights of b1 and f3 both reach d2; one rook only reaches b4
         for moves, move, want in (([], "g1f3", "Nf3"),
