@@ -153,7 +153,7 @@ int RunWithWaits(const Transcript& t, const fs::path& dir, std::vector<std::stri
     const std::string part = t.input.substr(sent, inputLength - sent);
     if (write(toProgram, part.data(), part.size()) != ssize_t(part.size())) break;
     sent = inputLength;
-    readUntil([&] { return Matches(t.expected, expectedCount, lines, false); });
+    readUntil([&, count = expectedCount] { return Matches(t.expected, count, lines, false); });
   }
   const std::string last = t.input.substr(sent);
   if (write(toProgram, last.data(), last.size()) != ssize_t(last.size())) {
