@@ -94,6 +94,19 @@ void Analyze();
 // Builds every table and sets up the start position; prints nothing.
 void StartUp();
 
+// The search bench: its positions, the depth and the key seed that give the search's
+// signature, and the run, which builds the tables with that seed and searches each position
+// to depth from a cleared table, writing a line each; its totals.
+constexpr int BenchPositionCount = 34;
+constexpr int BenchDepth = 9;
+constexpr uint32_t BenchSeed = 20261222;
+extern const char* const BenchPositions[BenchPositionCount];
+struct BenchTotals {
+  uint64_t Nodes = 0;
+  double Seconds = 0;
+};
+BenchTotals RunSearchBench(int depth);
+
 // One round of the main loop: the engine's move when a command has asked for one, else the
 // next line carried out, else an analysis. False once the program is to end.
 bool MainLoopStep();
