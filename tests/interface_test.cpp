@@ -186,20 +186,24 @@ TEST_F(Settings, UciOptionsSizeTheTables) {
   EXPECT_EQ(TTEntries, 2097152);
   DispatchCommand("setoption name Phash value 8");
   EXPECT_EQ(PawnHashEntries, 524288);
+  // Each keeps to the range it announces: the minimum below it, the maximum above.
   DispatchCommand("setoption name hash value 0");
-  EXPECT_EQ(TTEntries, 1);
+  EXPECT_EQ(TTEntries, 32768);
   DispatchCommand("setoption name PHash value -2");
-  EXPECT_EQ(PawnHashEntries, 1);
+  EXPECT_EQ(PawnHashEntries, 65536);
+  DispatchCommand("setoption name Phash value 99999999999999999999");
+  EXPECT_EQ(PawnHashEntries, 524288);
   DispatchCommand("setoption name velmoegtbpath value /data/tables");
   EXPECT_EQ(EgtbPath, "/data/tables");
   DispatchCommand("setoption name Hash 4");  // no "value": nothing
-  EXPECT_EQ(TTEntries, 1);
-  // A size the memory cannot give keeps the table and says so.
-  testing::internal::CaptureStdout();
-  DispatchCommand("setoption name Hash value 100000000000");
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.rfind("info string ", 0), 0u) << out;
-  EXPECT_EQ(TTEntries, 1);
+  EXPECT_EQ(TTEntries, 32768);
+  // "Clear Hash" empties the tables, keys and moves too, without a value.
+  TTables[White][7].Key = 0x5678;
+  PawnHash[7].Key = 0x1234;
+  DispatchCommand("setoption name Clear Hash");
+  EXPECT_EQ(TTables[White][7].Key, 0u);
+  EXPECT_EQ(PawnHash[7].Key, 0u);
+  EXPECT_EQ(TTEntries, 32768);
 }
 
 // The time-control and protocol tests change the interface's state; each gets it back as it
@@ -495,6 +499,10 @@ TEST_F(Protocol, PositionFromTheSameStartKeepsTheTable) {
   DispatchCommand(fen);
   DispatchCommand(std::string(fen) + " moves e2e3");
   EXPECT_TRUE(stored());
+  // "ucinewgame" clears it, whatever start follows.
+  DispatchCommand("ucinewgame");
+  DispatchCommand(std::string(fen) + " moves e2e3");
+  EXPECT_FALSE(stored());
   NewGame();
 }
 

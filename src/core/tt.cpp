@@ -18,6 +18,10 @@ uint8_t SearchAge = 0;
 
 namespace {
 
+// Whether anything has been stored since the tables were last cleared: a clear of clean
+// tables has nothing to do (a new game after a new game, a position after "ucinewgame").
+bool Stored = false;
+
 // The index takes the low 32 bits of the key, so larger tables could never be reached.
 constexpr int64_t MaxEntries = int64_t(1) << 32;
 
@@ -88,11 +92,13 @@ void FreeTT() {
 void ClearTT() {
   // Only the depth goes: a cleared entry gives no score (every search depth is at least 1)
   // and yields to any store, but its move still helps the ordering.
+  ClearPawnHash();
+  if (!Stored) return;
+  Stored = false;
   for (TTEntry* table : TTables) {
     if (!table) continue;
     for (int64_t i = 0; i <= TTEntries; i++) table[i].Data &= ~DepthMask;
   }
-  ClearPawnHash();
 }
 
 int ProbeTT(int side, int depth, int ply, int beta, bool& mateThreat, bool& nullAllowed) {
@@ -123,6 +129,7 @@ void StoreTT(int side, int depth, int ply, bool mateThreat, Move move, int score
   const int stored = depth < 0 ? 0 : depth > 255 ? 255 : depth;
   if (EntryDepth(entry.Data) > stored && EntryAge(entry.Data) == age) return;
 
+  Stored = true;
   entry.Key = key;
   entry.Data = uint64_t(stored) | uint64_t(uint16_t(ScoreToTable(score, ply))) << ScoreShift |
                uint64_t(bound & 3) << BoundShift | (mateThreat ? MateThreatBit : 0) |

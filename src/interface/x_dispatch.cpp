@@ -52,6 +52,13 @@ void EnterXboard(std::string_view, std::string_view) {
 
 void NewGameCommand(std::string_view, std::string_view) { NewGame(); }
 
+// UCI "ucinewgame": a new game as xboard's "new" starts one, the tables cleared off the clock
+// (the next position from any start then finds them clean).
+void UciNewGame(std::string_view, std::string_view) {
+  NewGame();
+  UciStartKey = 0;
+}
+
 void Quit(std::string_view, std::string_view) {
   EngineToMove = true;
   ForceMode = false;
@@ -83,6 +90,7 @@ const CommandRow CommandTable[] = {
     {{"isready"}, When::Uci, UciIsReady},
     {{"setoption"}, When::Uci, UciSetOption},
     {{"position"}, When::Uci, UciPosition},
+    {{"ucinewgame"}, When::Uci, UciNewGame},
     {{"protover"}, When::Xboard, XboardProtover},
     {{"ping"}, When::Xboard, XboardPing},
     {{"new"}, When::Xboard, NewGameCommand},

@@ -9,6 +9,7 @@
 #include "egtb/egtb.h"
 #include "eval/pawnev.h"
 #include "interface/x.h"
+#include "search/history.h"
 
 namespace velmo {
 
@@ -23,12 +24,20 @@ constexpr int64_t EntriesPerPawnMegabyte = 65536;
 // A search to a given depth with no clock: about eleven days.
 constexpr int UnlimitedSeconds = 1000000;
 
-// Entries for a size in megabytes: at least one; a size too large to count stays too large
-// (it then cannot be allocated) instead of wrapping round.
-int64_t EntriesFor(long long megabytes, int64_t perMegabyte) {
-  if (megabytes < 1) return 1;
-  if (megabytes > INT64_MAX / perMegabyte) return INT64_MAX;
-  return megabytes * perMegabyte;
+// The table options in megabytes: the range each announces.
+constexpr long long MinHashMegabytes = 1, MaxHashMegabytes = 65536;
+constexpr long long MinPawnMegabytes = 1, MaxPawnMegabytes = 8;
+
+// Entries for a size in megabytes, brought into the option's range first.
+int64_t EntriesFor(long long megabytes, long long least, long long most, int64_t perMegabyte) {
+  return (megabytes < least ? least : megabytes > most ? most : megabytes) * perMegabyte;
+}
+
+// "Clear Hash": the transposition table, the pawn hash and the history emptied.
+void ClearHash() {
+  ReallocateTT(TTEntries);
+  ReallocatePawnHash(PawnHashEntries);
+  ClearHistory();
 }
 
 }  // namespace
@@ -39,9 +48,12 @@ void UciHandshake(std::string_view, std::string_view) {
   AnalyzeMode = false;
   WriteLine("id name Velmo 4.12.1");
   WriteLine("id author Drelvin");
-  WriteLine("option name Hash type spin default  1 min 1 max 256");
-  WriteLine("option name Phash type spin default 4 min 1 max 8");
+  WriteLine("option name Hash type spin default  1 min 1 max " +
+            std::to_string(MaxHashMegabytes));
+  WriteLine("option name Phash type spin default 4 min 1 max " +
+            std::to_string(MaxPawnMegabytes));
   WriteLine("option name velmoegtbpath type string default \\");
+  WriteLine("option name Clear Hash type button");
   ResizeHashTables(UciHashEntries, UciPawnEntries);
   SetEgtbPath("\\");
   WriteLine("uciok");
@@ -52,8 +64,19 @@ void UciIsReady(std::string_view, std::string_view) { WriteLine("readyok"); }
 void UciSetOption(std::string_view line, std::string_view) {
   WordCursor words(line);
   if (words.Next() != "name") return;
-  const std::string_view name = words.Next();
-  if (words.Next() != "value") return;
+  // The name runs to the word "value" or to the end of the line: a name may hold spaces.
+  std::string name;
+  bool valued = false;
+  for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
+    if (word == "value") {
+      valued = true;
+      break;
+    }
+    if (!name.empty()) name += ' ';
+    name += word;
+  }
+  if (name == "Clear Hash") return ClearHash();
+  if (!valued) return;
   if (name == "velmoegtbpath") {
     // The rest of the line, as GUIs send a string option: a folder's name may hold spaces.
     std::string_view path = words.Rest();
@@ -63,9 +86,11 @@ void UciSetOption(std::string_view line, std::string_view) {
   }
   const std::string_view value = words.Next();
   if (name == "Hash" || name == "hash") {
-    ResizeTranspositionTable(EntriesFor(Number(value), EntriesPerHashMegabyte));
+    ResizeTranspositionTable(
+        EntriesFor(Number(value), MinHashMegabytes, MaxHashMegabytes, EntriesPerHashMegabyte));
   } else if (name == "Phash" || name == "PHash") {
-    ResizePawnHash(EntriesFor(Number(value), EntriesPerPawnMegabyte));
+    ResizePawnHash(
+        EntriesFor(Number(value), MinPawnMegabytes, MaxPawnMegabytes, EntriesPerPawnMegabyte));
   }
 }
 
