@@ -10,6 +10,7 @@
 
 #include "book/book.h"
 #include "book_builder.h"
+#include "core/castling.h"
 #include "core/init.h"
 #include "helpers.h"
 #include "interface/x.h"

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/castling.h"
 #include "core/hash.h"
 #include "core/init.h"
 #include "core/verify.h"

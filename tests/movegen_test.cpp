@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/attacks.h"
+#include "core/castling.h"
 #include "core/init.h"
 #include "helpers.h"
 #include "movegen/escape.h"

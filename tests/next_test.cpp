@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/castling.h"
 #include "core/init.h"
 #include "helpers.h"
 #include "movegen/escape.h"

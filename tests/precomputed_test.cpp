@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/attacks.h"
+#include "core/castling.h"
 #include "core/init.h"
 #include "helpers.h"
 

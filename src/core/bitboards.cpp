@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "core/castling.h"
+
 namespace velmo {
 
 alignas(64) Position Board;
@@ -26,7 +28,7 @@ Move MoveFromSquares(int from, int to, int promotionType) {
   const int target = PieceOn(to);
   Move m = MakeMoveWord(from, to, mover, std::abs(target));
   if (target != 0) m |= MoveCapture;
-  if (mover == King && std::abs(to - from) == 2) m |= MoveCastle;
+  if (mover == King && IsCastlingKingMove(from, to)) m |= MoveCastle;
   if (mover == Pawn && target == 0 && (std::abs(to - from) == 7 || std::abs(to - from) == 9))
     m |= MoveCapture | MoveEnPassant;
   if (mover == Pawn && (to > 55 || to < 8)) m |= MovePromotion | Move(promotionType) << 24;

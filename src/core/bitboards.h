@@ -94,17 +94,12 @@ constexpr Move MakeMoveWord(int from, int to, int type, int captured = 0, int pr
          Move(promotion) << 24;
 }
 
-// Castling rights, the bits of a record's Castling field.
-constexpr int CastleWhiteShort = 1, CastleWhiteLong = 2, CastleBlackShort = 4, CastleBlackLong = 8;
-constexpr int CastleWhite = CastleWhiteShort | CastleWhiteLong;
-constexpr int CastleBlack = CastleBlackShort | CastleBlackLong;
-
 // The per-ply record. The first ten fields describe the position; the rest is the search's
 // working state at that ply. The make copies the nine fields before InCheck from the record
 // before as one block, so they stay together at the front.
 struct PlyState {
   int32_t EpSquare;
-  int32_t Castling;
+  int32_t Castling;  // the castling rights still held (their bits in core/castling.h)
   int32_t WhiteKingSq;
   int32_t BlackKingSq;
   int32_t Material;

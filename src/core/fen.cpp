@@ -5,6 +5,7 @@
 
 #include "core/attacks.h"
 #include "core/bitboards.h"
+#include "core/castling.h"
 #include "core/hash.h"
 #include "core/init.h"
 #include "core/preeval.h"
@@ -77,15 +78,9 @@ bool ReadFen(std::string_view s) {
   if (sideFound) {
     for (size_t k = i + 1; k < s.size(); k++) {
       const char c = s[k];
-      if (c == 'K')
-        state.Castling |= CastleWhiteShort;
-      else if (c == 'Q')
-        state.Castling |= CastleWhiteLong;
-      else if (c == 'k')
-        state.Castling |= CastleBlackShort;
-      else if (c == 'q')
-        state.Castling |= CastleBlackLong;
-      else if (c >= 'a' && c <= 'h') {
+      if (const int right = CastlingRightOfLetter(c)) {
+        state.Castling |= right;
+      } else if (c >= 'a' && c <= 'h') {
         const char name[3] = {c, at(k + 1), '\0'};
         const int square = SquareFromName(name);
         if (square != NoSquare) state.EpSquare = square;
@@ -108,12 +103,7 @@ bool PlacementIsLegal() {
 // passed, would make the generators build moves that do not fit the board.
 void DropImpossibleRights() {
   PlyState& state = PlyStates[1];
-  if (!(WhiteKing & SquareMask[E1])) state.Castling &= ~CastleWhite;
-  if (!(WhiteRooks & SquareMask[H1])) state.Castling &= ~CastleWhiteShort;
-  if (!(WhiteRooks & SquareMask[A1])) state.Castling &= ~CastleWhiteLong;
-  if (!(BlackKing & SquareMask[E8])) state.Castling &= ~CastleBlack;
-  if (!(BlackRooks & SquareMask[H8])) state.Castling &= ~CastleBlackShort;
-  if (!(BlackRooks & SquareMask[A8])) state.Castling &= ~CastleBlackLong;
+  state.Castling &= CastlingRightsAtHome(Board.Men);
 
   const int ep = state.EpSquare;
   if (ep == 0) return;

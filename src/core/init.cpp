@@ -13,20 +13,6 @@ Bitboard RotMaskFiles[64], RotClearFiles[64];
 Bitboard RotMaskA1H8[64], RotClearA1H8[64];
 Bitboard RotMaskA8H1[64], RotClearA8H1[64];
 
-Bitboard CastleEmptyWK, CastleEmptyWQ, CastleEmptyBK, CastleEmptyBQ;
-Move CastleMoveWK, CastleMoveWQ, CastleMoveBK, CastleMoveBQ;
-
-// A move from or onto a corner or a king's home square clears the rights it stands for.
-const int32_t CastleRightsMask[64] =
-    {
-        253, 255, 255, 255, 252, 255, 255, 254,  // rank 1: a1 long, e1 both, h1 short
-        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-        255, 255, 255, 247, 255, 255, 255, 243, 255, 255, 251,  // rank 8: a8 long, e8 both, h8
-                                                                // short
-};
-
 MailboxEntry MailboxTable[MailboxHigh - MailboxLow + 1];
 int32_t MailboxIndex[64];
 int32_t MailboxSquare[89];
@@ -148,14 +134,6 @@ void InitMasks() {
     RotMaskA8H1[s] = Bit(RotatedA8H1Index(s));
     RotClearA8H1[s] = ~RotMaskA8H1[s];
   }
-  CastleEmptyWK = Squares("f1 g1");
-  CastleEmptyWQ = Squares("b1 c1 d1");
-  CastleEmptyBK = Squares("f8 g8");
-  CastleEmptyBQ = Squares("b8 c8 d8");
-  CastleMoveWK = MakeMoveWord(E1, G1, King) | MoveCastle;
-  CastleMoveWQ = MakeMoveWord(E1, C1, King) | MoveCastle;
-  CastleMoveBK = MakeMoveWord(E8, G8, King) | MoveCastle;
-  CastleMoveBQ = MakeMoveWord(E8, C8, King) | MoveCastle;
 }
 
 void InitTables() {

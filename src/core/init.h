@@ -12,16 +12,12 @@ namespace velmo {
 
 constexpr int32_t MissingIndex = 1000000000;
 
-// Step 1: square masks, rotated masks, castling constants.
+// Step 1: square masks and rotated masks.
 extern Bitboard SquareMask[64];
 extern Bitboard SquareClear[64];
 extern Bitboard RotMaskFiles[64], RotClearFiles[64];
 extern Bitboard RotMaskA1H8[64], RotClearA1H8[64];
 extern Bitboard RotMaskA8H1[64], RotClearA8H1[64];
-
-extern Bitboard CastleEmptyWK, CastleEmptyWQ, CastleEmptyBK, CastleEmptyBQ;
-extern Move CastleMoveWK, CastleMoveWQ, CastleMoveBK, CastleMoveBQ;
-extern const int32_t CastleRightsMask[64];
 
 // Step 2: coordinates and the mailbox.
 struct MailboxEntry {

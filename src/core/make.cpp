@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/attacks.h"
+#include "core/castling.h"
 #include "core/hash.h"
 #include "core/init.h"
 #include "core/verify.h"
@@ -40,21 +41,17 @@ inline void TogglePiece(int type, Bitboard squares) {
   Board.RooksQueens[Side] ^= squares & InRooksQueens[type];
 }
 
-// The rook of a castling move, whose king goes from from to to: its two squares toggled on
-// every board, which both makes and takes back its move.
-struct CastlingRook {
-  int From, To;
-  CastlingRook(int from, int to)
-      : From(to > from ? to + 1 : to - 2), To(to > from ? to - 1 : to + 1) {}
-};
-
+// The rook of side's castling whose king goes to to: its two squares toggled on every board,
+// which both makes and takes back its move. Returns the castling.
 template <int Side>
-inline void ToggleCastlingRook(const CastlingRook& rook) {
-  const Bitboard rookSquares = SquareMask[rook.From] | SquareMask[rook.To];
+inline const CastlingRule& ToggleCastlingRook(int to) {
+  const CastlingRule& rule = CastlingEndingOn(Side, to);
+  const Bitboard rookSquares = SquareMask[rule.RookFrom] | SquareMask[rule.RookTo];
   TogglePiece<Side>(Rook, rookSquares);
   Board.Men[Side][0] ^= rookSquares;
   AllPieces ^= rookSquares;
-  ToggleRotated(rook.From, rook.To);
+  ToggleRotated(rule.RookFrom, rule.RookTo);
+  return rule;
 }
 
 // A captured type outside pawn..rook stands for a queen (a promotion type outside
@@ -109,12 +106,11 @@ template <int Side>
   return key;
 }
 
-// The rook's move of a castling king going from from to to; returns the change of the key.
+// The rook's move of a castling king going to to; returns the change of the key.
 template <int Side>
-[[gnu::noinline]] uint64_t MakeCastlingRookMove(int from, int to) {
-  const CastlingRook rook(from, to);
-  ToggleCastlingRook<Side>(rook);
-  return PieceKey(Side, Rook, rook.From) ^ PieceKey(Side, Rook, rook.To);
+[[gnu::noinline]] uint64_t MakeCastlingRookMove(int to) {
+  const CastlingRule& rule = ToggleCastlingRook<Side>(to);
+  return PieceKey(Side, Rook, rule.RookFrom) ^ PieceKey(Side, Rook, rule.RookTo);
 }
 
 // The mover's own boards on taking back a promotion, a castling or a move with the en passant
@@ -133,7 +129,7 @@ template <int Side>
       break;
     case King:
       Board.Men[Side][King] ^= fromTo;
-      if (move & MoveCastle) ToggleCastlingRook<Side>(CastlingRook(from, to));
+      if (move & MoveCastle) ToggleCastlingRook<Side>(to);
       break;
     default:
       TogglePiece<Side>(MovingType(move), fromTo);
@@ -208,7 +204,7 @@ bool MakeMoveT(Move move, int ply) {
       Board.Men[Side][King] ^= fromTo;
       key ^= PieceKey(Side, King, from) ^ PieceKey(Side, King, to);
       (Side == White ? next.WhiteKingSq : next.BlackKingSq) = to;
-      if (move & MoveCastle) key ^= MakeCastlingRookMove<Side>(from, to);
+      if (move & MoveCastle) key ^= MakeCastlingRookMove<Side>(to);
       break;
     default:  // knight, bishop, rook, queen
       TogglePiece<Side>(type, fromTo);

@@ -5,6 +5,7 @@
 
 #include "core/attacks.h"
 #include "core/bitboards.h"
+#include "core/castling.h"
 #include "core/init.h"
 #include "eval/eval.h"
 #include "eval/sides.h"
@@ -219,7 +220,7 @@ void EvaluateRooks() {
 template <int Side>
 void EvaluateQueens(int ply) {
   constexpr int Enemy = 1 - Side;
-  const bool mayCastle = (PlyStates[ply].Castling & (Side == White ? 3 : 12)) != 0;
+  const bool mayCastle = (PlyStates[ply].Castling & CastleRightsOf(Side)) != 0;
   const int enemyKing = EvalKingSq[Enemy];
   for (Bitboard queens = Board.Men[Side][Queen]; queens; queens = PopLowest(queens)) {
     const int s = LowestSquare(queens);

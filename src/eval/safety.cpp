@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/bitboards.h"
+#include "core/castling.h"
 #include "core/init.h"
 #include "eval/eval.h"
 #include "eval/sides.h"
@@ -112,9 +113,6 @@ constexpr int KingAttackWeight = 15;
 constexpr int ShutInRookPenalty = 45;
 constexpr int BoxedInKingPenalty = 8;
 
-// Castling rights of the ply record.
-constexpr int WhiteShort = 1, WhiteLong = 2, BlackShort = 4, BlackLong = 8;
-
 // A side keeps the middlegame alive with a queen and 13 units, or 16 units without one.
 bool KeepsMiddlegame(int units, Bitboard queens) { return units >= (queens ? 13 : 16); }
 
@@ -208,8 +206,8 @@ int KingShelterOf(int ply) {
     // A king that may still castle is only half charged for where it stands: the other half
     // is the better of its present shelter and the shelter of the wing it can castle to.
     int m = p;
-    if (castling & (Side == White ? WhiteShort : BlackShort)) m = std::min(m, around(7));
-    if (castling & (Side == White ? WhiteLong : BlackLong)) m = std::min(m, around(2));
+    if (castling & Castlings[Side][CastleShort].Right) m = std::min(m, around(7));
+    if (castling & Castlings[Side][CastleLong].Right) m = std::min(m, around(2));
     p = (p + m) / 2;
   }
   // Without the enemy queen an attack on the king rarely carries through.

@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "core/attacks.h"
+#include "core/castling.h"
 #include "movegen/pawnshift.h"
 
 namespace velmo {
@@ -78,26 +79,14 @@ void GenerateQuietsT(int ply) {
   out = CaptureUnderPromotions<Side>(out, CapturesTowardsH<Side>(men[Pawn]) & lastRankTargets,
                                      StepTowardsH<Side>);
 
-  // Castling: the squares between empty, the king and the square it passes not attacked;
-  // the destination is left to MakeMove's legality test.
-  if constexpr (Side == White) {
-    if (state.Castling & CastleWhite) {
-      if ((state.Castling & CastleWhiteShort) && !(AllPieces & CastleEmptyWK) &&
-          !AttackedByBlack(E1) && (WhiteRooks & SquareMask[H1]) && !AttackedByBlack(F1))
-        *out++ = CastleMoveWK;
-      if ((state.Castling & CastleWhiteLong) && !(AllPieces & CastleEmptyWQ) &&
-          !AttackedByBlack(E1) && (WhiteRooks & SquareMask[A1]) && !AttackedByBlack(D1))
-        *out++ = CastleMoveWQ;
-    }
-  } else {
-    if (state.Castling & CastleBlack) {
-      if ((state.Castling & CastleBlackShort) && !(AllPieces & CastleEmptyBK) &&
-          !AttackedByWhite(E8) && (BlackRooks & SquareMask[H8]) && !AttackedByWhite(F8))
-        *out++ = CastleMoveBK;
-      if ((state.Castling & CastleBlackLong) && !(AllPieces & CastleEmptyBQ) &&
-          !AttackedByWhite(E8) && (BlackRooks & SquareMask[A8]) && !AttackedByWhite(D8))
-        *out++ = CastleMoveBQ;
-    }
+  // Castling, short before long: the squares between empty, the rook at home, the king and
+  // the squares it crosses not attacked; its end square is left to MakeMove's legality test.
+  if (state.Castling & CastleRightsOf(Side)) {
+    constexpr const CastlingRule &Short = Castlings[Side][CastleShort],
+                                 &Long = Castlings[Side][CastleLong];
+    if (CastlingAllowed<Side>(Short, state.Castling, Short.UnattackedBeforeEnd()))
+      *out++ = Short.Word;
+    if (CastlingAllowed<Side>(Long, state.Castling, Long.UnattackedBeforeEnd())) *out++ = Long.Word;
   }
 
   row[0] = static_cast<int32_t>(out - row - 1);

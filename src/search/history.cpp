@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/attacks.h"
+#include "core/castling.h"
 #include "core/sides.h"
 
 namespace velmo {
@@ -49,24 +50,11 @@ void ClearHistory() {
 namespace {
 
 // Castling: the right, the empty squares, the rook at home, and the king's square, the
-// square it passes and its destination not attacked.
+// squares it crosses and its destination not attacked.
 bool CastlingIsValid(int side, int to, int castling) {
-  if (side == White) {
-    if (to == G1)
-      return (castling & CastleWhiteShort) && !(AllPieces & CastleEmptyWK) &&
-             (WhiteRooks & SquareMask[H1]) && !AttackedByBlack(E1) && !AttackedByBlack(F1) &&
-             !AttackedByBlack(G1);
-    return (castling & CastleWhiteLong) && !(AllPieces & CastleEmptyWQ) &&
-           (WhiteRooks & SquareMask[A1]) && !AttackedByBlack(E1) && !AttackedByBlack(D1) &&
-           !AttackedByBlack(C1);
-  }
-  if (to == G8)
-    return (castling & CastleBlackShort) && !(AllPieces & CastleEmptyBK) &&
-           (BlackRooks & SquareMask[H8]) && !AttackedByWhite(E8) && !AttackedByWhite(F8) &&
-           !AttackedByWhite(G8);
-  return (castling & CastleBlackLong) && !(AllPieces & CastleEmptyBQ) &&
-         (BlackRooks & SquareMask[A8]) && !AttackedByWhite(E8) && !AttackedByWhite(D8) &&
-         !AttackedByWhite(C8);
+  const CastlingRule& rule = CastlingEndingOn(side, to);
+  return side == White ? CastlingAllowed<White>(rule, castling, rule.Unattacked)
+                       : CastlingAllowed<Black>(rule, castling, rule.Unattacked);
 }
 
 }  // namespace
@@ -113,8 +101,7 @@ bool IsMoveValid(int side, Move move, int ply) {
     case Queen:
       return (QueenAttacksOf(from) & SquareMask[to]) && targetMatches;
     default:
-      if (to - from == 2 || from - to == 2)
-        return CastlingIsValid(side, to, PlyStates[ply].Castling);
+      if (IsCastlingKingMove(from, to)) return CastlingIsValid(side, to, PlyStates[ply].Castling);
       return (KingAttacks[from] & SquareMask[to]) && targetMatches;
   }
 }
