@@ -6,6 +6,7 @@
 
 #include "core/attacks.h"
 #include "core/bitboards.h"
+#include "core/castling.h"
 #include "core/fen.h"
 #include "core/hash.h"
 #include "core/init.h"
@@ -165,15 +166,7 @@ void EditDone(std::string_view, std::string_view) {
         letters[LowestSquare(b)] = char(PieceLetters[type] + (side == Black ? 'a' - 'A' : 0));
   std::string fen = PlacementText(letters);
   fen += EditColour == White ? " w " : " b ";
-  std::string rights;
-  const auto has = [](int side, int type, int s) {
-    return (EditMen[side][type] & SquareMask[s]) != 0;
-  };
-  if (has(White, King, E1) && has(White, Rook, H1)) rights += 'K';
-  if (has(White, King, E1) && has(White, Rook, A1)) rights += 'Q';
-  if (has(Black, King, E8) && has(Black, Rook, H8)) rights += 'k';
-  if (has(Black, King, E8) && has(Black, Rook, A8)) rights += 'q';
-  fen += rights.empty() ? "-" : rights;
+  fen += CastlingText(CastlingRightsAtHome(EditMen));
   fen += " -";
   SetupFromFen(fen);
   MovesLeft = MovesPerControl;
