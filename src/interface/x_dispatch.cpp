@@ -32,7 +32,7 @@ void ShowHelp(std::string_view, std::string_view) {
   WriteLine("          epdtest <filename.epd> <time on move> - Run test suite");
 }
 
-void SetBoard(std::string_view, std::string_view rest) { SetupFromFen(rest); }
+void SetBoard(std::string_view, std::string_view rest) { NoPosition = !SetupFromFen(rest); }
 
 // A depth is a plain decimal number of 1..49: the search stack holds plies 1..50.
 void RunPerftCommand(std::string_view, std::string_view rest) {
@@ -50,12 +50,15 @@ void EnterXboard(std::string_view, std::string_view) {
   WriteLine(" ");
 }
 
-void NewGameCommand(std::string_view, std::string_view) { NewGame(); }
+void NewGameCommand(std::string_view, std::string_view) {
+  NewGame();
+  NoPosition = false;
+}
 
 // UCI "ucinewgame": a new game as xboard's "new" starts one, the tables cleared off the clock
 // (the next position from any start then finds them clean).
 void UciNewGame(std::string_view, std::string_view) {
-  NewGame();
+  NewGameCommand("", "");
   UciStartKey = 0;
 }
 

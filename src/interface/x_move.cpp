@@ -181,6 +181,17 @@ void FinishTurn() {
 }  // namespace
 
 void ChooseAndReportMove() {
+  // Without a position (the last one given was refused) there is nothing to play from: the
+  // answer comes at once, and never a move of another position.
+  if (NoPosition) {
+    if (XboardMode) {
+      WriteLine("Error (no position): go");
+    } else if (UciMode) {
+      WriteLine("info string no position: the last one given was refused");
+      WriteLine("bestmove 0000");
+    }
+    return;
+  }
   LastScore = 0;
   MateFlag = false;
   // The counters as the turn found them: a take-back of its move gives them back.

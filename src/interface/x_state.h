@@ -49,6 +49,9 @@ struct InterfaceState {
   // The key of the start of the last UCI "position" (0: none yet): the game goes on while
   // the start stays the same.
   uint64_t UciStartKey = 0;
+  // The last position given (UCI "position", "setboard") was refused: the engine has none to
+  // play from until one is accepted.
+  bool NoPosition = false;
   // Lines read during a search and kept for after it, in order.
   std::deque<std::string> PendingLines;
   // What the search hears. Lines kept behind the command that started the search, to be
@@ -130,6 +133,7 @@ inline bool& Pondering = Interface.Pondering;
 inline bool& AnalyzeMode = Interface.AnalyzeMode;
 inline uint64_t& NodeLimit = Interface.NodeLimit;
 inline uint64_t& UciStartKey = Interface.UciStartKey;
+inline bool& NoPosition = Interface.NoPosition;
 inline std::deque<std::string>& PendingLines = Interface.PendingLines;
 inline std::deque<std::string>& UnheardLines = Interface.UnheardLines;
 inline bool& KeptSearchStart = Interface.KeptSearchStart;

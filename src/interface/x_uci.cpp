@@ -48,10 +48,8 @@ void UciHandshake(std::string_view, std::string_view) {
   AnalyzeMode = false;
   WriteLine("id name Velmo 4.12.1");
   WriteLine("id author Drelvin");
-  WriteLine("option name Hash type spin default  1 min 1 max " +
-            std::to_string(MaxHashMegabytes));
-  WriteLine("option name Phash type spin default 4 min 1 max " +
-            std::to_string(MaxPawnMegabytes));
+  WriteLine("option name Hash type spin default  1 min 1 max " + std::to_string(MaxHashMegabytes));
+  WriteLine("option name Phash type spin default 4 min 1 max " + std::to_string(MaxPawnMegabytes));
   WriteLine("option name velmoegtbpath type string default \\");
   WriteLine("option name Clear Hash type button");
   ResizeHashTables(UciHashEntries, UciPawnEntries);
@@ -111,12 +109,15 @@ void UciPosition(std::string_view line, std::string_view) {
     UseBook = false;
     placed = SetupFromFen(fen);
   }
+  // A refused FEN leaves the engine without a position: it plays from none until one comes.
+  NoPosition = !placed;
+  if (!placed) return;
   // The table lives for the game: a GUI sends the same start with the moves so far before
   // every move (and with other moves after a ponder miss or a step back in an analysis), and
   // what the searches learnt stays. Only another start clears it.
   if (PlyStates[1].Key != UciStartKey) ClearTT();
   UciStartKey = PlyStates[1].Key;
-  if (moves == std::string_view::npos || !placed) return;
+  if (moves == std::string_view::npos) return;
 
   // The moves, up to the end of the line or two spaces in a row; the first one that is not
   // legal here ends the list and is reported.
