@@ -113,6 +113,13 @@ constexpr int KingAttackWeight = 15;
 constexpr int ShutInRookPenalty = 45;
 constexpr int BoxedInKingPenalty = 8;
 
+// A file in front of the king without a shield pawn costs MissingShieldPenalty; a shield pawn
+// takes off the square of the ranks it stands short of the last one (all of it on its start
+// rank). The enemy pawn that has come furthest adds the storm of its rank, 1..8 counted from
+// the king's side: most on the third, nothing from the sixth on.
+constexpr int MissingShieldPenalty = 36;
+constexpr int StormByRank[9] = {0, 0, 0, 35, 21, 7, 0, 0, 0};
+
 // A side keeps the middlegame alive with a queen and 13 units, or 16 units without one.
 bool KeepsMiddlegame(int units, Bitboard queens) { return units >= (queens ? 13 : 16); }
 
@@ -145,11 +152,8 @@ int FileShelterOf(int file) {
   // The shield pawn nearest the king, and the enemy pawn that has come furthest: both the
   // pawn of the file nearest side's first rank.
   if (own) c = 8 - RankNumberOf<Side>(Rearmost<Side>(own));
-  if (enemy) {
-    const int rank = RankNumberOf<Side>(Rearmost<Side>(enemy));
-    storm = rank == 3 ? 35 : rank == 4 ? 21 : rank == 5 ? 7 : 0;
-  }
-  return 36 - c * c + storm;
+  if (enemy) storm = StormByRank[RankNumberOf<Side>(Rearmost<Side>(enemy))];
+  return MissingShieldPenalty - c * c + storm;
 }
 
 // The shelter of the king's wing: its own file counts double, its neighbours once. shelter[f]
