@@ -9,6 +9,7 @@
 #include "core/castling.h"
 #include "core/hash.h"
 #include "core/init.h"
+#include "core/sides.h"
 #include "core/verify.h"
 
 namespace velmo {
@@ -64,7 +65,7 @@ inline int CapturedBoardType(int captured) {
 // which both takes it and puts it back. Returns the square.
 template <int Side>
 inline int ToggleEnPassantVictim(int to) {
-  const int victim = Side == White ? to - 8 : to + 8;
+  const int victim = to - StepForward<Side>;
   Board.Men[1 - Side][Pawn] ^= SquareMask[victim];
   Board.Men[1 - Side][0] ^= SquareMask[victim];
   AllPieces ^= SquareMask[victim];
@@ -194,8 +195,8 @@ bool MakeMoveT(Move move, int ply) {
         Board.Men[Side][Pawn] ^= fromTo;
         key ^= PieceKey(Side, Pawn, from) ^ PieceKey(Side, Pawn, to);
         next.PawnKey ^= PawnKeyOf(Side, from) ^ PawnKeyOf(Side, to);
-        if (to - from == Sign * 16) {
-          next.EpSquare = from + Sign * 8;
+        if (to - from == 2 * StepForward<Side>) {
+          next.EpSquare = from + StepForward<Side>;
           key ^= EpKey[next.EpSquare];
         }
       }

@@ -284,7 +284,7 @@ bool KingCatchesPawn(int colour, int side, int pawnSq, int kingSq) {
 }
 
 bool PawnPushUnsafe(int s, int colour) {
-  const int to = colour == White ? s + 8 : s - 8;
+  const int to = s + StepForwardOf(colour);
   if (AllPieces & SquareMask[to]) return true;
   return StaticExchange(colour, MakeMoveWord(s, to, Pawn)) < 0;
 }
