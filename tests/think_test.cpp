@@ -61,7 +61,12 @@ TEST(PrintInfo, Forms) {
   PvLast[1] = 3;
   XboardMode = true;
   EXPECT_EQ(Line(9, 25, "e"), "9 25 153 1234567 e2e4 e7e5 g1f3 \n");
-  EXPECT_EQ(Line(9, 32697, "e"), "9 32764 153 1234567 e2e4 e7e5 g1f3 \n");
+  // Mates as xboard reads them: 100000 + N for a mate in N moves, -100000 - N when mated.
+  for (const auto& [score, shown] :
+       {std::pair{32699, 100001}, std::pair{32697, 100002}, std::pair{-32698, -100001},
+        std::pair{-32696, -100002}, std::pair{32000, 32000}, std::pair{-31999, -31999}})
+    EXPECT_EQ(Line(9, score, "e"), "9 " + std::to_string(shown) + " 153 1234567 e2e4 e7e5 g1f3 \n")
+        << score;
   // A promotion carries its piece letter.
   PvTable[1][0] = MakeMoveWord(52, 60, Pawn, 0, Knight) | MovePromotion;
   PvLast[1] = 1;

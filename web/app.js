@@ -13,9 +13,9 @@ import { createVelmo } from "./velmo.js";
 
 const $ = (id) => document.getElementById(id);
 
-// Scores the engine shows at and above this are mates: ShownMate less the plies to mate.
-const ShownMate = 32768;
-const MateBound = 32000;
+// The engine's thinking lines show a mate in N moves as XboardMate + N, and being mated in N
+// as -XboardMate - N.
+const XboardMate = 100000;
 // The plot's scale: centipawns beyond it (and mates) are drawn at its edge.
 const PlotBound = 800;
 const ThinkingRows = 40;
@@ -422,8 +422,8 @@ function tickClocks() {
 
 function whiteScore(score, sideToMove) {
   const sign = sideToMove === "w" ? 1 : -1;
-  if (Math.abs(score) >= MateBound) {
-    const moves = Math.ceil((ShownMate - Math.abs(score)) / 2);
+  if (Math.abs(score) > XboardMate) {
+    const moves = Math.abs(score) - XboardMate;
     return { cp: sign * Math.sign(score) * PlotBound, mate: sign * Math.sign(score) * moves };
   }
   return { cp: sign * score, mate: null };

@@ -40,6 +40,7 @@ constexpr int ShownMateShift = ShownMate - Infinity - 1;  // 67
 constexpr int ShownCentipawnBound = 32000;
 constexpr long long ShownTimeLimit = 1000000;
 constexpr long long ShownRateAfter = 25;
+constexpr int XboardMate = 100000;
 
 }  // namespace
 
@@ -60,10 +61,16 @@ void PrintInfo(int depth, int score, const char* bound) {
   long long t = static_cast<long long>((ClockDays() - SearchStart) * CentisecondsPerDay);
   if (t < 0 || t > ShownTimeLimit) t = 0;
 
+  // A mate in moves: positive when the side to move mates, negative when it is mated.
+  const bool mateShown = std::abs(score) > ShownCentipawnBound;
+  const int mate = score > 0 ? (ShownMate - score) / 2 : -((score + ShownMate - 1) / 2);
+
   std::string line;
   line.reserve(256);
   if (XboardMode) {
-    line += std::to_string(depth) + " " + std::to_string(score) + " " + std::to_string(t) + " " +
+    // xboard reads a mate in N as 100000 + N, being mated in N as -100000 - N.
+    const int shown = !mateShown ? score : mate > 0 ? XboardMate + mate : -XboardMate + mate;
+    line += std::to_string(depth) + " " + std::to_string(shown) + " " + std::to_string(t) + " " +
             std::to_string(NodeCount) + " ";
   } else {
     line += "info depth " + std::to_string(depth) + " ";
@@ -71,12 +78,11 @@ void PrintInfo(int depth, int score, const char* bound) {
     line += "nodes " + std::to_string(NodeCount) + " ";
     if (t > ShownRateAfter)
       line += "nps " + std::to_string(NodeCount * 100 / static_cast<uint64_t>(t)) + " ";
-    if (std::abs(score) <= ShownCentipawnBound) {
+    if (!mateShown) {
       line += "score cp " + std::to_string(score) + " ";
       if (bound[0] == 'l') line += "upperbound ";
       if (bound[0] == 'h') line += "lowerbound ";
     } else {
-      const int mate = score > 0 ? (ShownMate - score) / 2 : -((score + ShownMate - 1) / 2);
       line += "score mate " + std::to_string(mate) + " ";
     }
     if (TbHits > 0) line += "tbhits " + std::to_string(TbHits) + " ";

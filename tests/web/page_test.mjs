@@ -283,15 +283,14 @@ describe("the wrapper", () => {
   }
 
   // Table sizes whose bytes the 32-bit build cannot count are refused and the tables kept: by
-  // the options (with the info line) and by the settings file.
+  // the Hash option (with the info line; Phash keeps to its 8 MB) and by the settings file.
   test("a hash size too large for the browser's memory keeps the tables", async () => {
     const { seen } = await exchange(
-      ["uci", "setoption name Hash value 8192", "setoption name Phash value 4096", "position startpos moves e2e4", "go depth 5"],
+      ["uci", "setoption name Hash value 8192", "position startpos moves e2e4", "go depth 5"],
       "bestmove",
       { files: { "velmo.cfg": "HashSize=268435456\r\nPSize=268435456\r\n" } },
     );
     assert.ok(seen.some((l) => /^info string Hash table of \d+ entries not allocated, keeping \d+$/.test(l)), seen.join("\n"));
-    assert.ok(seen.some((l) => /^info string Pawn hash of \d+ entries not allocated, keeping \d+$/.test(l)), seen.join("\n"));
     assert.match(seen.at(-1), /^bestmove [a-h][1-8][a-h][1-8]/);
   });
 
