@@ -1,6 +1,7 @@
 // The front end heard while the engine thinks: the lines a search answers at once ("stop",
 // "isready", "ponderhit", xboard's "?" and the analysis status), the lines it keeps for after
-// the move, the wait of an infinite or ponder search for its "stop", and xboard analysis.
+// the move, the wait of an infinite or ponder search for its "stop", the slices of a search
+// where the input cannot be waited for, and the xboard analysis itself.
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -255,24 +256,6 @@ void Analyze() {
   }
   Slices.On = false;
   EndListening();
-}
-
-void XboardAnalyze(std::string_view, std::string_view) {
-  AnalyzeMode = true;
-  EngineToMove = false;
-}
-
-void XboardExit(std::string_view, std::string_view) { AnalyzeMode = false; }
-
-// "undo" takes back one half-move, "remove" two (the user's and the engine's); the engine
-// then waits for the front end.
-void XboardUndo(std::string_view line, std::string_view) {
-  if (!TakeBackGameMove()) WriteLine("Error (no move to take back): " + std::string(line));
-}
-
-void XboardRemove(std::string_view line, std::string_view) {
-  if (TakeBackKept < 2 || !TakeBackGameMove() || !TakeBackGameMove())
-    WriteLine("Error (no move to take back): " + std::string(line));
 }
 
 }  // namespace velmo

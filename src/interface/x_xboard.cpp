@@ -1,5 +1,5 @@
-// The xboard protocol: features, game control, time controls, edit mode and the opponent's
-// moves. "xboard" and "new" are carried out by the dispatcher.
+// The xboard protocol: features, game control, time controls, edit mode, the opponent's
+// moves, analysis mode and take-backs. "xboard" and "new" are carried out by the dispatcher.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -184,6 +184,24 @@ void XboardOpponentMove(std::string_view line, std::string_view) {
   if (AnalyzeMode) return;
   PrintDrawLines();
   if (!ForceMode) EngineToMove = true;
+}
+
+void XboardAnalyze(std::string_view, std::string_view) {
+  AnalyzeMode = true;
+  EngineToMove = false;
+}
+
+void XboardExit(std::string_view, std::string_view) { AnalyzeMode = false; }
+
+// "undo" takes back one half-move, "remove" two (the user's and the engine's); the engine
+// then waits for the front end.
+void XboardUndo(std::string_view line, std::string_view) {
+  if (!TakeBackGameMove()) WriteLine("Error (no move to take back): " + std::string(line));
+}
+
+void XboardRemove(std::string_view line, std::string_view) {
+  if (TakeBackKept < 2 || !TakeBackGameMove() || !TakeBackGameMove())
+    WriteLine("Error (no move to take back): " + std::string(line));
 }
 
 }  // namespace velmo
