@@ -125,7 +125,7 @@ void ResetEngine() {
 void ClampSearch(int maxDepth) {
   FixedDepth = 1;
   if (MaxDepth > maxDepth) MaxDepth = maxDepth;
-  if (SecondsPerMove > 1) SecondsPerMove = 1;
+  if (TimePerMove > 100) TimePerMove = 100;
   if (RemainingTime > 100) RemainingTime = 100;
 }
 

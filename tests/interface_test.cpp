@@ -238,7 +238,7 @@ TEST_F(TimeAllocation, Modes) {
     MovesLeft = c.left;
     RemainingTime = c.remaining;
     Increment = c.increment;
-    SecondsPerMove = 7;
+    TimePerMove = 700;
     XboardMode = c.xboard;
     AllocateTime();
     EXPECT_EQ(TimeForMove, c.timeForMove) << c.mode << " " << c.left << " " << c.remaining;
@@ -293,7 +293,7 @@ TEST_F(TimeAllocation, LargestValuesSaturate) {
   DispatchCommand("time -4294967396");
   EXPECT_EQ(RemainingTime, INT_MIN);
   DispatchCommand("st 99999999999999999999");
-  EXPECT_EQ(SecondsPerMove, INT_MAX);
+  EXPECT_EQ(TimePerMove, INT_MAX);
   AllocateTime();
   EXPECT_EQ(TimeForMove, INT_MAX);
   DispatchCommand("st 21474837");  // just past the point where seconds x 100 leaves an int
@@ -324,7 +324,7 @@ TEST_F(TimeAllocation, LargestValuesSaturate) {
   AllocateTime();
   EXPECT_EQ(TimeForMove, INT_MAX / 20);
   DispatchCommand("go movetime 99999999999999999999");
-  EXPECT_EQ(SecondsPerMove, INT_MAX);
+  EXPECT_EQ(TimePerMove, INT_MAX);
   AllocateTime();
   EXPECT_EQ(TimeForMove, INT_MAX);
   DispatchCommand("go depth 4294967299");
@@ -360,7 +360,7 @@ TEST_F(TimeAllocation, FailLowRaisesTheAllotmentWithinTheClock) {
     AllocateTime();
     EXPECT_EQ(RaisedAllotment(), c.raised) << c.mode << " " << c.movesLeft << " " << c.remaining;
   }
-  TimeMode = FixedTimeMode, SecondsPerMove = 30, RemainingTime = 3100;
+  TimeMode = FixedTimeMode, TimePerMove = 3000, RemainingTime = 3100;
   AllocateTime();
   EXPECT_EQ(RaisedAllotment(), 4000);
 }
@@ -371,9 +371,9 @@ TEST_F(Protocol, GoAndLevelSetTheClock) {
   XboardMode = false;
   DispatchCommand("go movetime 2500");
   EXPECT_EQ(TimeMode, 3);
-  EXPECT_EQ(SecondsPerMove, 2);
+  EXPECT_EQ(TimePerMove, 250);
   DispatchCommand("go movetime 500");
-  EXPECT_EQ(SecondsPerMove, 0);
+  EXPECT_EQ(TimePerMove, 50);
   test::Place("4k3/8/8/8/8/8/8/4K3 b - -");
   DispatchCommand("go wtime 60000 btime 1000 winc 500 binc 20");
   EXPECT_EQ(TimeMode, 1);
@@ -383,7 +383,7 @@ TEST_F(Protocol, GoAndLevelSetTheClock) {
   EXPECT_TRUE(FixedDepth);
   EXPECT_EQ(MaxDepth, 6);
   EXPECT_EQ(TimeMode, 3);
-  EXPECT_GE(SecondsPerMove, 86400);
+  EXPECT_GE(TimePerMove, 8640000);
   DispatchCommand("go wtime 60000 btime 60000 movestogo 20");
   EXPECT_FALSE(FixedDepth);
   EXPECT_EQ(TimeMode, 0);
@@ -411,7 +411,7 @@ TEST_F(Protocol, GoAndLevelSetTheClock) {
   DispatchCommand("st 5");
   EXPECT_FALSE(FixedDepth);
   EXPECT_EQ(TimeMode, 3);
-  EXPECT_EQ(SecondsPerMove, 5);
+  EXPECT_EQ(TimePerMove, 500);
   DispatchCommand("level 3");  // fields missing: zeros
   EXPECT_EQ(RemainingTime, 0);
   DispatchCommand("time 1234");
@@ -433,7 +433,7 @@ TEST_F(Protocol, TakeBackRestoresTheGame) {
   for (const char* text : more) {
     RecordGameMove(ParseGameMove(text));
     // A search after each move writes its lines' keys into the history above the game.
-    FixedDepth = 1, MaxDepth = 3, TimeMode = FixedTimeMode, SecondsPerMove = 1000, PostFlag = false;
+    FixedDepth = 1, MaxDepth = 3, TimeMode = FixedTimeMode, TimePerMove = 100000, PostFlag = false;
     AllocateTime();
     Think();
   }

@@ -177,6 +177,19 @@ TEST(LiveUci, PonderIgnoresTheClockUntilPonderhitStartsIt) {
   EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
 }
 
+// "go movetime" counts to the hundredth of a second: half a second is searched for half a
+// second, not answered at once.
+TEST(LiveUci, MovetimeIsKept) {
+  LiveEngine engine;
+  StartUci(engine);
+  for (const int ms : {500, 1200}) {
+    engine.Send("position startpos moves e2e4\ngo movetime " + std::to_string(ms) + "\n");
+    const double took = engine.WaitFor("^bestmove [a-h][1-8][a-h][1-8]$", ms / 1000.0 + AtOnce);
+    EXPECT_GE(took, ms / 1000.0 - 0.05) << ms;
+    EXPECT_LE(took, ms / 1000.0 + 1) << ms;
+  }
+}
+
 TEST(LiveUci, StopEndsALongSearchAtOnce) {
   LiveEngine engine;
   StartUci(engine);

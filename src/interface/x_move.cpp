@@ -113,7 +113,7 @@ void PrintDrawLines() {
 void AllocateTime() {
   const double remaining = RemainingTime;
   if (TimeMode == FixedTimeMode) {
-    TimeForMove = ClampedInt(SecondsPerMove * 100.0);
+    TimeForMove = TimePerMove;
     NodeInterval = FixedTimePollNodes;
   } else if (TimeMode == MovesPerControlMode) {
     if (MovesLeft < 1) MovesLeft = MovesPerControl;

@@ -21,8 +21,8 @@ constexpr int64_t UciPawnEntries = 262144;
 constexpr int64_t EntriesPerHashMegabyte = 32768;  // two arrays of 16-byte entries
 constexpr int64_t EntriesPerPawnMegabyte = 65536;
 
-// A search to a given depth with no clock: about eleven days.
-constexpr int UnlimitedSeconds = 1000000;
+// A search to a given depth with no clock: about eleven days, in centiseconds.
+constexpr int UnlimitedTime = 100000000;
 
 // The table options in megabytes: the range each announces.
 constexpr long long MinHashMegabytes = 1, MaxHashMegabytes = 65536;
@@ -137,7 +137,7 @@ void UciPosition(std::string_view line, std::string_view) {
 void UciGo(std::string_view line, std::string_view) {
   Increment = 0;
   TimeMode = WholeGameMode;
-  SecondsPerMove = 0;
+  TimePerMove = 0;
   FixedDepth = 0;
   Infinite = Pondering = false;
   NodeLimit = 0;
@@ -170,7 +170,7 @@ void UciGo(std::string_view line, std::string_view) {
       MovesPerControl = MovesLeft = value < 1 ? 1 : ClampedInt(double(value));
     } else if (keyword == "movetime") {
       TimeMode = FixedTimeMode;
-      SecondsPerMove = ClampedInt(double(value / 1000));
+      TimePerMove = ClampedInt(double(value / 10));
       moveTimeGiven = true;
     } else if (keyword == "depth") {
       MaxDepth = ClampedInt(double(value));
@@ -184,7 +184,7 @@ void UciGo(std::string_view line, std::string_view) {
   // infinite search, have no time limit.
   if (((FixedDepth || NodeLimit) && !clockGiven && !moveTimeGiven) || Infinite) {
     TimeMode = FixedTimeMode;
-    SecondsPerMove = UnlimitedSeconds;
+    TimePerMove = UnlimitedTime;
   }
   EngineToMove = true;
 }

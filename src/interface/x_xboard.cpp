@@ -96,10 +96,8 @@ void XboardLevel(std::string_view line, std::string_view) {
   if (colon != std::string_view::npos) {
     const long long minutes = Number(base.substr(0, colon));
     const long long seconds = Number(base.substr(colon + 1));
-    SecondsPerMove = ClampedInt(double(minutes) * 60 + double(seconds));
     RemainingTime = ClampedInt(double(minutes) * 6000 + double(seconds) * 100);
   } else {
-    SecondsPerMove = ClampedInt(double(Number(base)) * 60);
     RemainingTime = ClampedInt(double(Number(base)) * 6000);
   }
   // Only whether there is an increment matters; xboard sends fractions such as 0.1.
@@ -111,7 +109,7 @@ void XboardLevel(std::string_view line, std::string_view) {
 void XboardSt(std::string_view, std::string_view rest) {
   TimeMode = FixedTimeMode;
   MovesPerControl = 0;
-  SecondsPerMove = IntNumber(rest);
+  TimePerMove = ClampedInt(IntNumber(rest) * 100.0);
   Increment = 0;
   FixedDepth = 0;
 }
