@@ -4,6 +4,7 @@
 // is fixed at compile time), read-only afterwards.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/params.h"
@@ -53,19 +54,17 @@ alignas(64) extern Bitboard Between[64][64];
 extern int32_t Direction[64][64];
 extern int32_t Distance[64][64];
 
-// How central each square is: 0 in the corners, 30 on the four centre squares, five for each
-// step its file and its rank stand in from the edge (rank 1 first). Fixed, not built by a step:
-// the evaluation and the endgame-table probe drive a losing king away from the centre with it.
-inline constexpr int32_t CentreTable[64] = {
-    0,  5,  10, 15, 15, 10, 5,  0,   // rank 1
-    5,  10, 15, 20, 20, 15, 10, 5,   // rank 2
-    10, 15, 20, 25, 25, 20, 15, 10,  // rank 3
-    15, 20, 25, 30, 30, 25, 20, 15,  // rank 4
-    15, 20, 25, 30, 30, 25, 20, 15,  // rank 5
-    10, 15, 20, 25, 25, 20, 15, 10,  // rank 6
-    5,  10, 15, 20, 20, 15, 10, 5,   // rank 7
-    0,  5,  10, 15, 15, 10, 5,  0,   // rank 8
-};
+// How central each square is: five for each step its file and its rank stand in from the
+// edge, 0 in the corners, 30 on the four centre squares. Fixed, not built by a step: the
+// evaluation and the endgame-table probe drive a losing king away from the centre with it.
+inline constexpr std::array<int32_t, 64> CentreTable = [] {
+  std::array<int32_t, 64> table{};
+  for (int s = 0; s < 64; s++) {
+    const int file = s & 7, rank = s >> 3;
+    table[s] = 5 * ((file < 4 ? file : 7 - file) + (rank < 4 ? rank : 7 - rank));
+  }
+  return table;
+}();
 
 extern Bitboard LightSquares, DarkSquares;
 
