@@ -190,6 +190,18 @@ TEST(LiveUci, MovetimeIsKept) {
   }
 }
 
+// "go mate N" reports a mate in N at once; one it cannot prove it looks for until "stop".
+TEST(LiveUci, GoMateEndsWithItsMateOrStop) {
+  LiveEngine engine;
+  StartUci(engine);
+  engine.Send("position fen 8/8/8/8/8/8/8/3QK2k w - - 0 1\ngo mate 2\n");
+  EXPECT_TRUE(engine.Comes("^bestmove e1f2$", AtOnce));
+  engine.Send("position fen 8/8/8/8/8/8/8/3QK2k w - - 0 1\ngo mate 1\n");
+  EXPECT_FALSE(engine.Comes("^bestmove", 2 * Quiet));
+  engine.Send("stop\n");
+  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+}
+
 TEST(LiveUci, StopEndsALongSearchAtOnce) {
   LiveEngine engine;
   StartUci(engine);

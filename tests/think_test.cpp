@@ -1,7 +1,13 @@
 // The progress line in its UCI and xboard forms, for fixed inputs.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
 #include "core/params.h"
+#include "core/tt.h"
 #include "helpers.h"
 #include "interface/x.h"
 #include "search/search.h"
@@ -80,6 +86,63 @@ TEST(PrintInfo, Forms) {
   EXPECT_EQ(Line(9, 25, "e"), "");
   XboardMode = savedXboard;
   PostFlag = savedPost;
+}
+
+}  // namespace
+}  // namespace velmo
+
+namespace velmo {
+namespace {
+
+// MultiPV: at each depth N lines, each starting with another root move, best first, and the
+// move of line 1 played; with searchmoves only the listed moves (and no more lines than them).
+TEST(MultiPv, LinesAreDistinctBestFirstAndKeepToTheListedMoves) {
+  const InterfaceState saved = Interface;
+  AllocateTT(1 << 16);
+  UciMode = true;
+  PostFlag = true;
+  FixedDepth = 1, MaxDepth = 6, TimeMode = FixedTimeMode, TimeForMove = 1 << 30;
+  for (const bool listed : {false, true}) {
+    test::Place("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+    MultiPv = 4;
+    SearchMoveCount = 0;
+    if (listed) {
+      for (const char* text : {"a2a3", "c4b5", "e1g1"})
+        SearchMoves[SearchMoveCount++] = ParseGameMove(text);
+    }
+    testing::internal::CaptureStdout();
+    const Move best = Think();
+    std::istringstream out(testing::internal::GetCapturedStdout());
+    const int lines = listed ? 3 : 4;
+    std::map<int, std::vector<std::pair<int, std::string>>> byDepth;  // score, first move
+    const std::regex form(
+        "info depth ([0-9]+) multipv ([0-9]+) .* score cp (-?[0-9]+) .*pv (\\S+) .*");
+    for (std::string line; std::getline(out, line);) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(line, m, form)) << line;
+      auto& row = byDepth[std::stoi(m[1])];
+      EXPECT_EQ(std::stoi(m[2]), int(row.size()) + 1) << line;
+      row.emplace_back(std::stoi(m[3]), m[4]);
+    }
+    ASSERT_EQ(byDepth.size(), 4u);  // depths 3 to 6
+    for (const auto& [depth, row] : byDepth) {
+      ASSERT_EQ(int(row.size()), lines) << depth;
+      std::set<std::string> moves;
+      for (size_t k = 0; k < row.size(); k++) {
+        moves.insert(row[k].second);
+        if (k > 0) {
+          EXPECT_GE(row[k - 1].first, row[k].first) << depth;
+        }
+        if (listed) {
+          EXPECT_TRUE(row[k].second == "a2a3" || row[k].second == "c4b5" ||
+                      row[k].second == "e1g1");
+        }
+      }
+      EXPECT_EQ(moves.size(), row.size()) << depth;
+    }
+    EXPECT_EQ(MoveText(best), byDepth.rbegin()->second[0].second);
+  }
+  Interface = saved;
 }
 
 }  // namespace

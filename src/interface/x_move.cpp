@@ -146,6 +146,8 @@ namespace {
 void FinishTurn() {
   if (SliceGoesOn) return;
   bool report = !MoveAbandoned;
+  // A mate "go mate" asked for is reported at once.
+  if (MateProved) Turn.Waits = Infinite = false;
   if (report && Turn.Waits) {
     const SearchEnd end = WaitForSearchEnd();
     if (end == SearchEnd::Later) return;
@@ -203,7 +205,8 @@ void ChooseAndReportMove() {
   // analyses instead).
   BeginListening();
   Move move = 0;
-  const int total = UseBook && !Infinite ? BookProbe(GameMoveCount) : 0;
+  const bool bookAllowed = UseBook && !Infinite && SearchMoveCount == 0 && MateLimit == 0;
+  const int total = bookAllowed ? BookProbe(GameMoveCount) : 0;
   if (total > 1) {
     if (MovesLeft < 1) MovesLeft = MovesPerControl;
     const int32_t pair = ChooseBookPair(static_cast<int>(RandomBelow(uint32_t(total))));

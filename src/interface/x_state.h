@@ -46,6 +46,15 @@ struct InterfaceState {
   bool Pondering = false;
   bool AnalyzeMode = false;
   uint64_t NodeLimit = 0;  // 0: none
+  // What a search looks for at the root: the number of best lines (MultiPV), the root moves
+  // it keeps to (UCI "searchmoves", none: all) and those it leaves out (xboard "exclude"),
+  // and a mate in at most MateLimit moves that ends it once proved (UCI "go mate", 0: none).
+  int MultiPv = 1;
+  Move SearchMoves[MoveRowSize] = {};
+  int SearchMoveCount = 0;
+  Move ExcludedMoves[MoveRowSize] = {};
+  int ExcludedCount = 0;
+  int MateLimit = 0;
   // The key of the start of the last UCI "position" (0: none yet): the game goes on while
   // the start stays the same.
   uint64_t UciStartKey = 0;
@@ -132,6 +141,12 @@ inline bool& Infinite = Interface.Infinite;
 inline bool& Pondering = Interface.Pondering;
 inline bool& AnalyzeMode = Interface.AnalyzeMode;
 inline uint64_t& NodeLimit = Interface.NodeLimit;
+inline int& MultiPv = Interface.MultiPv;
+inline auto& SearchMoves = Interface.SearchMoves;
+inline int& SearchMoveCount = Interface.SearchMoveCount;
+inline auto& ExcludedMoves = Interface.ExcludedMoves;
+inline int& ExcludedCount = Interface.ExcludedCount;
+inline int& MateLimit = Interface.MateLimit;
 inline uint64_t& UciStartKey = Interface.UciStartKey;
 inline bool& NoPosition = Interface.NoPosition;
 inline std::deque<std::string>& PendingLines = Interface.PendingLines;

@@ -1,4 +1,5 @@
 // The UCI protocol: the handshake, the options, "position" and "go".
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,6 +24,9 @@ constexpr int64_t EntriesPerPawnMegabyte = 65536;
 
 // A search to a given depth with no clock: about eleven days, in centiseconds.
 constexpr int UnlimitedTime = 100000000;
+
+// The largest number of lines MultiPV asks for.
+constexpr long long MaxMultiPv = 256;
 
 // The table options in megabytes: the range each announces.
 constexpr long long MinHashMegabytes = 1, MaxHashMegabytes = 65536;
@@ -52,6 +56,7 @@ void UciHandshake(std::string_view, std::string_view) {
   WriteLine("option name Phash type spin default 4 min 1 max " + std::to_string(MaxPawnMegabytes));
   WriteLine("option name velmoegtbpath type string default \\");
   WriteLine("option name Clear Hash type button");
+  WriteLine("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
   ResizeHashTables(UciHashEntries, UciPawnEntries);
   SetEgtbPath("\\");
   WriteLine("uciok");
@@ -83,7 +88,9 @@ void UciSetOption(std::string_view line, std::string_view) {
     return;
   }
   const std::string_view value = words.Next();
-  if (name == "Hash" || name == "hash") {
+  if (name == "MultiPV") {
+    MultiPv = ClampedInt(double(std::clamp<long long>(Number(value), 1, MaxMultiPv)));
+  } else if (name == "Hash" || name == "hash") {
     ResizeTranspositionTable(
         EntriesFor(Number(value), MinHashMegabytes, MaxHashMegabytes, EntriesPerHashMegabyte));
   } else if (name == "Phash" || name == "PHash") {
@@ -141,6 +148,8 @@ void UciGo(std::string_view line, std::string_view) {
   FixedDepth = 0;
   Infinite = Pondering = false;
   NodeLimit = 0;
+  SearchMoveCount = 0;
+  MateLimit = 0;
   bool clockGiven = false, moveTimeGiven = false;
   WordCursor words(line);
   for (;;) {
@@ -150,9 +159,17 @@ void UciGo(std::string_view line, std::string_view) {
     // "ponderhit" on.
     if (keyword == "infinite") Infinite = true;
     if (keyword == "ponder") Pondering = true;
+    if (keyword == "searchmoves") {
+      // The moves up to the next keyword; words that are no legal move are passed over.
+      while (LooksLikeMove(NextToken(line, words.Position()))) {
+        const Move move = ParseGameMove(words.Next());
+        if (move != 0 && SearchMoveCount < MaxMovesInRow) SearchMoves[SearchMoveCount++] = move;
+      }
+      continue;
+    }
     const bool takesValue = keyword == "wtime" || keyword == "btime" || keyword == "winc" ||
                             keyword == "binc" || keyword == "movestogo" || keyword == "movetime" ||
-                            keyword == "depth" || keyword == "nodes";
+                            keyword == "depth" || keyword == "nodes" || keyword == "mate";
     if (!takesValue) continue;
     const std::string_view token = words.Next();
     // Milliseconds become centiseconds (or seconds); values beyond an int read as the
@@ -177,11 +194,15 @@ void UciGo(std::string_view line, std::string_view) {
       FixedDepth = 1;
     } else if (keyword == "nodes") {
       NodeLimit = value > 0 ? uint64_t(value) : 1;
+    } else if (keyword == "mate") {
+      MateLimit = value < 1 ? 1 : ClampedInt(double(value));
     }
     if (token.empty()) break;
   }
   // A depth or a node count with no clock for the side to move and no move time, and an
   // infinite search, have no time limit.
+  // "mate" alone looks until it proves its mate or is stopped, as an infinite search.
+  if (MateLimit && !FixedDepth && !NodeLimit && !clockGiven && !moveTimeGiven) Infinite = true;
   if (((FixedDepth || NodeLimit) && !clockGiven && !moveTimeGiven) || Infinite) {
     TimeMode = FixedTimeMode;
     TimePerMove = UnlimitedTime;

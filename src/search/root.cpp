@@ -43,14 +43,36 @@ void BuildRootList(int side) {
   root[0] = legal;
 }
 
-void SortRootList(Move move) {
+void SortRootList(Move move) { PlaceRootMove(move, 1); }
+
+void PlaceRootMove(Move move, int position) {
   int32_t* const root = QuietList[1];
-  for (int i = 2; i <= root[0]; i++) {
+  for (int i = position + 1; i <= root[0]; i++) {
     if (Move(root[i]) != move) continue;
-    for (int k = i; k > 1; k--) root[k] = root[k - 1];
-    root[1] = move;
+    for (int k = i; k > position; k--) root[k] = root[k - 1];
+    root[position] = move;
     return;
   }
+}
+
+void FilterRootList(const Move* only, int onlyCount, const Move* excluded, int excludedCount) {
+  int32_t* const root = QuietList[1];
+  const auto listed = [](Move move, const Move* moves, int count) {
+    for (int i = 0; i < count; i++)
+      if (moves[i] == move) return true;
+    return false;
+  };
+  const auto kept = [&](Move move) {
+    return (onlyCount == 0 || listed(move, only, onlyCount)) &&
+           !listed(move, excluded, excludedCount);
+  };
+  int count = 0;
+  for (int i = 1; i <= root[0]; i++) count += kept(Move(root[i]));
+  if (count == 0 || count == root[0]) return;
+  int out = 0;
+  for (int i = 1; i <= root[0]; i++)
+    if (kept(Move(root[i]))) root[++out] = root[i];
+  root[0] = out;
 }
 
 }  // namespace velmo

@@ -310,7 +310,9 @@ bool EnPassantPossible(int sideToMove) {
 
 }  // namespace
 
-int RootSearch(int side, int alpha, int beta, int depth) {
+int RootLines = 1;
+
+int RootSearch(int side, int alpha, int beta, int depth, int first) {
   int32_t* const root = QuietList[1];
   // 1. No legal move: the game is over.
   if (root[0] == 0) {
@@ -328,7 +330,7 @@ int RootSearch(int side, int alpha, int beta, int depth) {
   PvLast[1] = 1;
   const int opponentKing = KingSquare(PlyStates[1], 1 - side);
   bool searchedOne = false;
-  for (int i = 1; i <= root[0]; i++) {
+  for (int i = first; i <= root[0]; i++) {
     const Move move = root[i];
     RootMoveNumber = i;
     MakeMove(side, move, 1);
@@ -382,7 +384,8 @@ int RootSearch(int side, int alpha, int beta, int depth) {
       if (!StopFlag) {
         PvTable[1][0] = move;
         UpdatePV(1, move);
-        if (IterationDepth >= ReportedFromDepth) PrintInfo(IterationDepth, v, "e");
+        if (IterationDepth >= ReportedFromDepth && RootLines == 1)
+          PrintInfo(IterationDepth, v, "e");
       }
     }
   }

@@ -45,9 +45,15 @@ constexpr int MateFoundBound = 32200;
 // Alpha-beta search of the node at ply (2..50) with side to move; fail-soft.
 int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply);
 
-// Searches the root list once at depth; the best score (alpha when no move raised it), or
-// -Infinity when the side to move has no legal move (the result line has been written).
-int RootSearch(int side, int alpha, int beta, int depth);
+// Searches the root list once at depth, from its first-th move on (the moves before it are
+// the lines already found, when several are asked for); the best score (alpha when no move
+// raised it), or -Infinity when the side to move has no legal move (the result line has been
+// written).
+int RootSearch(int side, int alpha, int beta, int depth, int first = 1);
+
+// The lines the current search finds at the root (MultiPV): above 1 the root search reports
+// no new best move on its own; the lines of a depth are reported together.
+extern int RootLines;
 
 // Reads the clock, resets the countdown, lets the listener hear the front end, and says
 // whether the search must end: told to stop, the node limit reached, or (unless pondering)

@@ -16,6 +16,7 @@
 namespace velmo {
 
 bool MateFlag;
+bool MateProved;
 SearchSlices Slices;
 
 namespace {
@@ -42,6 +43,28 @@ constexpr long long ShownTimeLimit = 1000000;
 constexpr long long ShownRateAfter = 25;
 constexpr int XboardMate = 100000;
 
+// The lines of a MultiPV search: each depth's lines, kept until the next depth has them all.
+struct RootLine {
+  int Score = 0;
+  int Length = 0;
+  Move Pv[PlyCount] = {};
+};
+constexpr int MaxRootLines = 256;
+RootLine Lines[MaxRootLines + 1];
+
+// Whether a score proves the mate UCI "go mate" asks for: the side to move mates within
+// MateLimit moves (noted in MateProved).
+bool MateLimitReached(int score) {
+  MateProved = MateLimit > 0 && score > MateFoundBound && (Infinity - score + 1) / 2 <= MateLimit;
+  return MateProved;
+}
+
+// Whether the time rule ends the search after an iteration: most of the allotment has gone.
+bool IterationTimeUsed() {
+  return (ClockDays() - LimitStart) * CentisecondsPerDay > IterationTimeShare * TimeForMove &&
+         TimeMode != FixedTimeMode && !Pondering;
+}
+
 }  // namespace
 
 int RaisedAllotment() {
@@ -55,6 +78,10 @@ int RaisedAllotment() {
 }
 
 void PrintInfo(int depth, int score, const char* bound) {
+  PrintLine(depth, score, bound, PvTable[1], PvLast[1], 0);
+}
+
+void PrintLine(int depth, int score, const char* bound, const Move* pv, int length, int multipv) {
   if (!PostFlag) return;
   if (score > MateBound) score += ShownMateShift;
   if (score < -MateBound) score -= ShownMateShift;
@@ -74,6 +101,7 @@ void PrintInfo(int depth, int score, const char* bound) {
             std::to_string(NodeCount) + " ";
   } else {
     line += "info depth " + std::to_string(depth) + " ";
+    if (multipv > 0) line += "multipv " + std::to_string(multipv) + " ";
     line += "time " + std::to_string(t * 10) + " ";
     line += "nodes " + std::to_string(NodeCount) + " ";
     if (t > ShownRateAfter)
@@ -88,21 +116,89 @@ void PrintInfo(int depth, int score, const char* bound) {
     if (TbHits > 0) line += "tbhits " + std::to_string(TbHits) + " ";
     line += "pv ";
   }
-  for (int k = 0; k < PvLast[1] && k < PlyCount; k++) {
+  for (int k = 0; k < length && k < PlyCount; k++) {
     char text[6];
-    WriteMoveText(PvTable[1][k], text);
+    WriteMoveText(pv[k], text);
     line += text;
     line += ' ';
   }
   WriteLine(line);
 }
 
+namespace {
+
+// The MultiPV iterations: at each depth the lines one after another, each the best of the root
+// moves the lines before it did not take (they stand at the front of the root list), in a
+// window round its score of the depth before, opened fully when it fails; then the depth's
+// lines together, best first. Searched in slices, a slice goes on after the deepest depth
+// done. The move is line 1's of the last depth done, or of the depth under way once its line 1
+// is done.
+Move ThinkLines(int side, int lines, int limit, bool resuming) {
+  int32_t* const root = QuietList[1];
+  int firstDepth = FirstDepth;
+  int mateCount = 0;
+  if (resuming) {
+    firstDepth = Slices.Depth + 1;
+    mateCount = Slices.MateCount;
+    for (int k = 1; k <= lines; k++) PlaceRootMove(Lines[k].Pv[0], k);
+  }
+  Move best = root[1];
+  for (int depth = firstDepth; depth <= limit; depth++) {
+    IterationDepth = depth;
+    for (int k = 1; k <= lines; k++) {
+      const int last = Lines[k].Score;
+      int alpha = -Infinity, beta = Infinity;
+      if (depth > FirstDepth && std::abs(last) < MateFoundBound)
+        alpha = last - AspirationMargin, beta = last + AspirationMargin;
+      int s;
+      for (;;) {
+        PvTable[1][0] = root[k];
+        PvLast[1] = 1;
+        s = RootSearch(side, alpha, beta, depth, k);
+        if (StopFlag || s == -Infinity) return best;
+        if (s <= alpha && alpha > -Infinity) {
+          alpha = -Infinity;
+        } else if (s >= beta && beta < Infinity) {
+          beta = Infinity;
+        } else {
+          break;
+        }
+      }
+      RootLine& line = Lines[k];
+      line.Score = s;
+      line.Length = std::min(PvLast[1], PlyCount);
+      std::copy(PvTable[1], PvTable[1] + line.Length, line.Pv);
+      PlaceRootMove(line.Pv[0], k);
+      if (k == 1) best = line.Pv[0];
+    }
+    // Best first (a later line may score above an earlier one), the root list in that order.
+    std::stable_sort(Lines + 1, Lines + lines + 1,
+                     [](const RootLine& a, const RootLine& b) { return a.Score > b.Score; });
+    for (int k = 1; k <= lines; k++) PlaceRootMove(Lines[k].Pv[0], k);
+    best = Lines[1].Pv[0];
+    LastScore = Lines[1].Score;
+    if (Lines[1].Score == Infinity - 1) MateFlag = true;
+    for (int k = 1; k <= lines; k++)
+      PrintLine(depth, Lines[k].Score, "e", Lines[k].Pv, Lines[k].Length, k);
+    if (Slices.On) Slices.Depth = depth, Slices.Best = best, Slices.Score = LastScore;
+    if (MateLimitReached(LastScore) || TbRootWin || IterationTimeUsed()) break;
+    mateCount = LastScore > MateFoundBound ? mateCount + 1 : 0;
+    Slices.MateCount = mateCount;
+    if (mateCount >= MatesInARowToStop && MateLimit == 0) break;
+  }
+  return best;
+}
+
+}  // namespace
+
 Move Think() {
   const int side = SideToMove;
   int32_t* const root = QuietList[1];
 
-  // 1. The root list, fresh counters and clock; a single legal move is played at once.
+  // 1. The root list (the moves the front end keeps the search to), fresh counters and
+  // clock; a single legal move is played at once.
   BuildRootList(side);
+  FilterRootList(SearchMoves, SearchMoveCount, ExcludedMoves, ExcludedCount);
   SearchStart = LimitStart = LastPollTime = ClockDays();
   NodeCount = 0;
   const bool resuming = Slices.On && Slices.Depth >= FirstDepth;
@@ -114,7 +210,7 @@ Move Think() {
       SearchListener && NodeInterval > ListeningPollNodes ? ListeningPollNodes : NodeInterval;
   NodeCountdown = PollInterval;
   StopFlag = false;
-  MateFlag = false;
+  MateFlag = MateProved = false;
   int alpha = -MateScore, beta = MateScore;
   if (root[0] == 1) return root[1];
   const auto found = [root] { return root[0] == 0 ? 0 : PvTable[1][0]; };
@@ -123,6 +219,14 @@ Move Think() {
   HistoryBase = GamePly;
   PvTable[1][0] = root[0] > 0 ? root[1] : 0;
   PvLast[1] = 1;
+  const int limit = FixedDepth ? MaxDepth : MaxPly;
+  RootLines = std::clamp(MultiPv, 1, std::max(1, std::min(root[0], MaxRootLines)));
+  if (RootLines > 1) {
+    TbRootWin = false;
+    const Move best = ThinkLines(side, RootLines, limit, resuming);
+    RootLines = 1;
+    return best;
+  }
   bool failHigh = false, failLow = false, extended = false;
   int mateCount = 0;
   TbRootWin = false;
@@ -139,7 +243,6 @@ Move Think() {
   }
 
   // 3. Iterations, each searched again in a wider window until its score lies inside one.
-  const int limit = FixedDepth ? MaxDepth : MaxPly;
   for (int depth = firstDepth; depth <= limit; depth++) {
     IterationDepth = depth;
     int s;
@@ -212,11 +315,10 @@ Move Think() {
     SortRootList(PvTable[1][0]);
     LastScore = s;
     if (Slices.On) Slices.Depth = depth, Slices.Best = PvTable[1][0], Slices.Score = s;
-    if ((ClockDays() - LimitStart) * CentisecondsPerDay > IterationTimeShare * TimeForMove &&
-        TimeMode != FixedTimeMode && !Pondering)
-      break;
+    if (MateLimitReached(s) || IterationTimeUsed()) break;
     if (s > MateFoundBound) {
-      if (++mateCount >= MatesInARowToStop) break;
+      // A mate found twice ends the search, unless a shorter one is asked for.
+      if (++mateCount >= MatesInARowToStop && MateLimit == 0) break;
     } else {
       mateCount = 0;
     }

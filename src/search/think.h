@@ -8,6 +8,9 @@ namespace velmo {
 // The last completed iteration scored exactly a mate in one.
 extern bool MateFlag;
 
+// The search proved the mate UCI "go mate" asked for (and ended on it).
+extern bool MateProved;
+
 // The most of the clock that one move's allotment may come to: the last move of a time
 // control keeps 30 % of it.
 constexpr double LastMoveShare = 0.7;
@@ -37,8 +40,12 @@ extern SearchSlices Slices;
 // move (the root search has then written the result line).
 Move Think();
 
-// Writes one progress line; bound is "l" after a fail low, "h" after a fail high, "e" for
-// an exact score.
+// Writes one progress line of the principal variation; bound is "l" after a fail low, "h"
+// after a fail high, "e" for an exact score.
 void PrintInfo(int depth, int score, const char* bound);
+
+// The same for a line of length moves; multipv above 0 numbers it among the lines of a
+// MultiPV search.
+void PrintLine(int depth, int score, const char* bound, const Move* pv, int length, int multipv);
 
 }  // namespace velmo
