@@ -341,6 +341,27 @@ TEST_F(TimeAllocation, LargestValuesSaturate) {
   }
 }
 
+// UCI Move Overhead is kept back from every allotment made from the clock, never from a
+// fixed time per move.
+TEST_F(TimeAllocation, MoveOverheadIsKeptBack) {
+  XboardMode = false;
+  TimeMode = WholeGameMode, RemainingTime = 30000, Increment = 0;
+  MoveOverhead = 0;
+  AllocateTime();
+  EXPECT_EQ(TimeForMove, 1000);
+  MoveOverhead = 300;
+  AllocateTime();
+  EXPECT_EQ(TimeForMove, 970);
+  RemainingTime = 300;  // ten centiseconds a move: the overhead leaves one
+  MoveOverhead = 5000;
+  AllocateTime();
+  EXPECT_EQ(TimeForMove, 1);
+  TimeMode = FixedTimeMode, TimePerMove = 200;
+  AllocateTime();
+  EXPECT_EQ(TimeForMove, 200);
+  MoveOverhead = 0;
+}
+
 // A fail low raises the allotment by a third, but never past the 70 % of the clock that the
 // last move of a control may take; a fixed time per move has no clock to keep.
 TEST_F(TimeAllocation, FailLowRaisesTheAllotmentWithinTheClock) {

@@ -115,6 +115,9 @@ class LiveEngine {
 // Time enough for any answer "at once" on a loaded machine, and a wait long enough to see
 // that nothing comes by itself.
 constexpr double AtOnce = 3;
+// A bestmove line, its expected reply after "ponder" where the search has one.
+const std::string Reply = "( ponder [a-h][1-8][a-h][1-8][nbrq]?)?$";
+const std::string BestMove = "^bestmove [a-h][1-8][a-h][1-8][nbrq]?" + Reply;
 constexpr double Quiet = 1;
 
 void StartUci(LiveEngine& engine) {
@@ -131,7 +134,7 @@ TEST(LiveUci, InfiniteAnswersIsreadyAndWaitsForStop) {
   EXPECT_TRUE(engine.Comes("^readyok$", AtOnce));
   EXPECT_FALSE(engine.Comes("^bestmove", Quiet));
   engine.Send("stop\n");
-  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+  EXPECT_TRUE(engine.Comes(BestMove, AtOnce));
   engine.Send("quit\n");
   EXPECT_EQ(engine.Exit(AtOnce), 0);
 }
@@ -143,7 +146,7 @@ TEST(LiveUci, InfiniteWaitsAfterEveryDepthIsDone) {
   engine.Send("position fen 8/8/8/8/8/8/8/3QK2k w - - 0 1\ngo infinite\n");
   EXPECT_FALSE(engine.Comes("^bestmove", 2 * Quiet));
   engine.Send("stop\n");
-  EXPECT_TRUE(engine.Comes("^bestmove e1f2$", AtOnce));
+  EXPECT_TRUE(engine.Comes("^bestmove e1f2" + Reply, AtOnce));
 }
 
 TEST(LiveUci, PonderUntilPonderhitThenTimed) {
@@ -153,12 +156,12 @@ TEST(LiveUci, PonderUntilPonderhitThenTimed) {
   engine.Send("position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\n");
   EXPECT_FALSE(engine.Comes("^bestmove", 2 * Quiet));
   engine.Send("ponderhit\n");
-  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+  EXPECT_TRUE(engine.Comes(BestMove, AtOnce));
   // Stopped instead, a ponder search reports at once too.
   engine.Send("position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\n");
   EXPECT_FALSE(engine.Comes("^bestmove", Quiet));
   engine.Send("stop\n");
-  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+  EXPECT_TRUE(engine.Comes(BestMove, AtOnce));
 }
 
 // A ponder search ignores the clock, however short; "ponderhit" starts the clock of the move
@@ -170,11 +173,11 @@ TEST(LiveUci, PonderIgnoresTheClockUntilPonderhitStartsIt) {
   engine.Send("position startpos moves e2e4\ngo ponder wtime 60000 btime 60000\n");
   EXPECT_FALSE(engine.Comes("^bestmove", 3.5));
   engine.Send("ponderhit\n");
-  const double took = engine.WaitFor("^bestmove [a-h][1-8][a-h][1-8]$", 2 + AtOnce);
+  const double took = engine.WaitFor(BestMove, 2 + AtOnce);
   EXPECT_GE(took, 0.7);
   // A second ponder search heard with its "ponderhit" in one write reports as well.
   engine.Send("position startpos moves e2e4 e7e5\ngo ponder wtime 1000 btime 1000\nponderhit\n");
-  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+  EXPECT_TRUE(engine.Comes(BestMove, AtOnce));
 }
 
 // "go movetime" counts to the hundredth of a second: half a second is searched for half a
@@ -184,7 +187,7 @@ TEST(LiveUci, MovetimeIsKept) {
   StartUci(engine);
   for (const int ms : {500, 1200}) {
     engine.Send("position startpos moves e2e4\ngo movetime " + std::to_string(ms) + "\n");
-    const double took = engine.WaitFor("^bestmove [a-h][1-8][a-h][1-8]$", ms / 1000.0 + AtOnce);
+    const double took = engine.WaitFor(BestMove, ms / 1000.0 + AtOnce);
     EXPECT_GE(took, ms / 1000.0 - 0.05) << ms;
     EXPECT_LE(took, ms / 1000.0 + 1) << ms;
   }
@@ -195,11 +198,11 @@ TEST(LiveUci, GoMateEndsWithItsMateOrStop) {
   LiveEngine engine;
   StartUci(engine);
   engine.Send("position fen 8/8/8/8/8/8/8/3QK2k w - - 0 1\ngo mate 2\n");
-  EXPECT_TRUE(engine.Comes("^bestmove e1f2$", AtOnce));
+  EXPECT_TRUE(engine.Comes("^bestmove e1f2" + Reply, AtOnce));
   engine.Send("position fen 8/8/8/8/8/8/8/3QK2k w - - 0 1\ngo mate 1\n");
   EXPECT_FALSE(engine.Comes("^bestmove", 2 * Quiet));
   engine.Send("stop\n");
-  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+  EXPECT_TRUE(engine.Comes(BestMove, AtOnce));
 }
 
 TEST(LiveUci, StopEndsALongSearchAtOnce) {
@@ -208,7 +211,7 @@ TEST(LiveUci, StopEndsALongSearchAtOnce) {
   engine.Send("position startpos\ngo movetime 600000\n");
   EXPECT_FALSE(engine.Comes("^bestmove", Quiet));
   engine.Send("stop\n");
-  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+  EXPECT_TRUE(engine.Comes(BestMove, AtOnce));
 }
 
 // "quit" ends an infinite search and the program, with no move; during a timed search it is
@@ -227,7 +230,7 @@ TEST(LiveUci, NodesLimitTheSearch) {
   LiveEngine engine;
   StartUci(engine);
   engine.Send("position startpos\ngo nodes 30000\n");
-  EXPECT_TRUE(engine.Comes("^bestmove [a-h][1-8][a-h][1-8]$", AtOnce));
+  EXPECT_TRUE(engine.Comes(BestMove, AtOnce));
   // Progress lines count the nodes: none goes far past the limit (the search looks every
   // couple of thousand nodes).
   for (const std::string& line : engine.Seen()) {

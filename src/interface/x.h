@@ -25,6 +25,22 @@ void ResizeHashTables(int64_t ttEntries, int64_t pawnEntries);
 void ResizeTranspositionTable(int64_t ttEntries);
 void ResizePawnHash(int64_t pawnEntries);
 
+// The settings both protocols offer, each kept to its range: the hash tables in megabytes
+// (xboard's memory, for all of them together), the lines of a MultiPV search, the resign
+// threshold (0: never), and "Clear Hash", which empties the tables and the history.
+constexpr long long MinHashMegabytes = 1, MaxHashMegabytes = 65536;
+constexpr long long MinPawnMegabytes = 1, MaxPawnMegabytes = 8;
+constexpr long long MaxMultiPv = 256;
+constexpr long long MaxResign = 100000;
+constexpr long long MaxMoveOverhead = 5000;
+void SetHashMegabytes(long long megabytes);
+void SetPawnHashMegabytes(long long megabytes);
+void SetMemory(long long megabytes);
+void SetMultiPv(long long lines);
+void SetResign(long long centipawns);
+void SetMoveOverhead(long long milliseconds);
+void ClearHash();
+
 // TimeForMove and NodeInterval for the time control in force (moves per control, whole game
 // or increment, fixed time per move).
 void AllocateTime();

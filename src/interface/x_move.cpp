@@ -1,5 +1,6 @@
 // The engine's turn: time allocation, the search, the move made on the game board and the
 // lines that report it; and the board update shared by every move of the game.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -135,6 +136,9 @@ void AllocateTime() {
                                                   : remaining / GameShare);
     NodeInterval = TimeForMove < ShortAllotment ? MediumPollNodes : LongPollNodes;
   }
+  // The lag the front end asks to keep back, from an allotment made from the clock.
+  if (TimeMode != FixedTimeMode && MoveOverhead > 0)
+    TimeForMove = std::max(1, TimeForMove - MoveOverhead / 10);
 }
 
 namespace {
@@ -165,11 +169,16 @@ void FinishTurn() {
     return;
   }
 
-  const std::string text = MoveText(move);
+  // The reply the search expects: its line's second move, when the line begins with this one.
+  const Move reply = Turn.Searched && PvTable[1][0] == move && PvLast[1] >= 2 ? PvTable[1][1] : 0;
+  std::string text = MoveText(move);
   RecordGameMove(move);
+  ExpectedReply = reply;
+  ExpectedReplyKey = reply ? PlyStates[1].Key : 0;
   TakeBackRecord& taken = TakeBacks[(TakeBackCount - 1) % GameMovesSize];
   taken.MovesLeft = Turn.MovesLeft, taken.UseBook = Turn.UseBook;
   taken.ResignCount = Turn.ResignCount;
+  if (!XboardMode && reply) text += " ponder " + MoveText(reply);
   WriteLine((XboardMode ? "move " : "bestmove ") + text);
   if (MateFlag) WriteLine(SideToMove == Black ? "1-0 {White Mates}" : "0-1 {Black Mates}");
   PrintDrawLines();
@@ -198,6 +207,7 @@ void ChooseAndReportMove() {
   MateFlag = false;
   // The counters as the turn found them: a take-back of its move gives them back.
   Turn.Open = true;
+  Turn.Searched = false;
   Turn.Waits = Infinite || Pondering;
   Turn.MovesLeft = MovesLeft, Turn.ResignCount = ResignCount, Turn.UseBook = UseBook;
 
@@ -205,7 +215,8 @@ void ChooseAndReportMove() {
   // analyses instead).
   BeginListening();
   Move move = 0;
-  const bool bookAllowed = UseBook && !Infinite && SearchMoveCount == 0 && MateLimit == 0;
+  const bool bookAllowed =
+      UseBook && OwnBook && !Infinite && SearchMoveCount == 0 && MateLimit == 0;
   const int total = bookAllowed ? BookProbe(GameMoveCount) : 0;
   if (total > 1) {
     if (MovesLeft < 1) MovesLeft = MovesPerControl;
@@ -228,6 +239,7 @@ void ChooseAndReportMove() {
     RetryFailedTables();
     BeginSlices();
     move = ThinkListening();
+    Turn.Searched = true;
   }
   Turn.Best = move;
   FinishTurn();

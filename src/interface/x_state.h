@@ -55,6 +55,15 @@ struct InterfaceState {
   Move ExcludedMoves[MoveRowSize] = {};
   int ExcludedCount = 0;
   int MateLimit = 0;
+  // The book is consulted at all (UCI OwnBook, xboard's Book option).
+  bool OwnBook = true;
+  // Milliseconds kept back from every allotment made from the clock, for the lag between the
+  // engine and the clock (UCI Move Overhead).
+  int MoveOverhead = 0;
+  // The reply the engine's last search expects to its move, and the key of the position it
+  // answers (0: none).
+  Move ExpectedReply = 0;
+  uint64_t ExpectedReplyKey = 0;
   // The key of the start of the last UCI "position" (0: none yet): the game goes on while
   // the start stays the same.
   uint64_t UciStartKey = 0;
@@ -81,7 +90,8 @@ struct InterfaceState {
   bool AnalysisIdle = false;
   struct {
     bool Open = false;
-    bool Waits = false;  // an infinite or ponder search: it reports when told
+    bool Waits = false;     // an infinite or ponder search: it reports when told
+    bool Searched = false;  // the move comes from a search (not the book)
     Move Best = 0;
     int MovesLeft = 0, ResignCount = 0;  // as the turn found them
     bool UseBook = false;
@@ -147,6 +157,10 @@ inline int& SearchMoveCount = Interface.SearchMoveCount;
 inline auto& ExcludedMoves = Interface.ExcludedMoves;
 inline int& ExcludedCount = Interface.ExcludedCount;
 inline int& MateLimit = Interface.MateLimit;
+inline bool& OwnBook = Interface.OwnBook;
+inline int& MoveOverhead = Interface.MoveOverhead;
+inline Move& ExpectedReply = Interface.ExpectedReply;
+inline uint64_t& ExpectedReplyKey = Interface.ExpectedReplyKey;
 inline uint64_t& UciStartKey = Interface.UciStartKey;
 inline bool& NoPosition = Interface.NoPosition;
 inline std::deque<std::string>& PendingLines = Interface.PendingLines;

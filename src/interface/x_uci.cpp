@@ -19,30 +19,9 @@ namespace {
 // The UCI defaults: 32768 entries per array (1 MB), 262144 pawn-hash entries (4 MB).
 constexpr int64_t UciHashEntries = 32768;
 constexpr int64_t UciPawnEntries = 262144;
-constexpr int64_t EntriesPerHashMegabyte = 32768;  // two arrays of 16-byte entries
-constexpr int64_t EntriesPerPawnMegabyte = 65536;
 
 // A search to a given depth with no clock: about eleven days, in centiseconds.
 constexpr int UnlimitedTime = 100000000;
-
-// The largest number of lines MultiPV asks for.
-constexpr long long MaxMultiPv = 256;
-
-// The table options in megabytes: the range each announces.
-constexpr long long MinHashMegabytes = 1, MaxHashMegabytes = 65536;
-constexpr long long MinPawnMegabytes = 1, MaxPawnMegabytes = 8;
-
-// Entries for a size in megabytes, brought into the option's range first.
-int64_t EntriesFor(long long megabytes, long long least, long long most, int64_t perMegabyte) {
-  return (megabytes < least ? least : megabytes > most ? most : megabytes) * perMegabyte;
-}
-
-// "Clear Hash": the transposition table, the pawn hash and the history emptied.
-void ClearHash() {
-  ReallocateTT(TTEntries);
-  ReallocatePawnHash(PawnHashEntries);
-  ClearHistory();
-}
 
 }  // namespace
 
@@ -57,6 +36,10 @@ void UciHandshake(std::string_view, std::string_view) {
   WriteLine("option name velmoegtbpath type string default \\");
   WriteLine("option name Clear Hash type button");
   WriteLine("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
+  WriteLine("option name Ponder type check default false");
+  WriteLine("option name OwnBook type check default true");
+  WriteLine("option name Move Overhead type spin default 0 min 0 max " +
+            std::to_string(MaxMoveOverhead));
   ResizeHashTables(UciHashEntries, UciPawnEntries);
   SetEgtbPath("\\");
   WriteLine("uciok");
@@ -89,13 +72,15 @@ void UciSetOption(std::string_view line, std::string_view) {
   }
   const std::string_view value = words.Next();
   if (name == "MultiPV") {
-    MultiPv = ClampedInt(double(std::clamp<long long>(Number(value), 1, MaxMultiPv)));
+    SetMultiPv(Number(value));
+  } else if (name == "OwnBook") {
+    OwnBook = value == "true";
+  } else if (name == "Move Overhead") {
+    SetMoveOverhead(Number(value));
   } else if (name == "Hash" || name == "hash") {
-    ResizeTranspositionTable(
-        EntriesFor(Number(value), MinHashMegabytes, MaxHashMegabytes, EntriesPerHashMegabyte));
+    SetHashMegabytes(Number(value));
   } else if (name == "Phash" || name == "PHash") {
-    ResizePawnHash(
-        EntriesFor(Number(value), MinPawnMegabytes, MaxPawnMegabytes, EntriesPerPawnMegabyte));
+    SetPawnHashMegabytes(Number(value));
   }
 }
 

@@ -142,7 +142,14 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
     mateCount = Slices.MateCount;
     for (int k = 1; k <= lines; k++) PlaceRootMove(Lines[k].Pv[0], k);
   }
-  Move best = root[1];
+  // The principal variation left for the caller is line 1's (its reply is the expected one).
+  bool found = resuming;
+  const auto finish = [&]() -> Move {
+    if (!found) return root[1];
+    std::copy(Lines[1].Pv, Lines[1].Pv + Lines[1].Length, PvTable[1]);
+    PvLast[1] = Lines[1].Length;
+    return Lines[1].Pv[0];
+  };
   for (int depth = firstDepth; depth <= limit; depth++) {
     IterationDepth = depth;
     for (int k = 1; k <= lines; k++) {
@@ -155,7 +162,7 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
         PvTable[1][0] = root[k];
         PvLast[1] = 1;
         s = RootSearch(side, alpha, beta, depth, k);
-        if (StopFlag || s == -Infinity) return best;
+        if (StopFlag || s == -Infinity) return finish();
         if (s <= alpha && alpha > -Infinity) {
           alpha = -Infinity;
         } else if (s >= beta && beta < Infinity) {
@@ -169,24 +176,23 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
       line.Length = std::min(PvLast[1], PlyCount);
       std::copy(PvTable[1], PvTable[1] + line.Length, line.Pv);
       PlaceRootMove(line.Pv[0], k);
-      if (k == 1) best = line.Pv[0];
+      found = true;
     }
     // Best first (a later line may score above an earlier one), the root list in that order.
     std::stable_sort(Lines + 1, Lines + lines + 1,
                      [](const RootLine& a, const RootLine& b) { return a.Score > b.Score; });
     for (int k = 1; k <= lines; k++) PlaceRootMove(Lines[k].Pv[0], k);
-    best = Lines[1].Pv[0];
     LastScore = Lines[1].Score;
     if (Lines[1].Score == Infinity - 1) MateFlag = true;
     for (int k = 1; k <= lines; k++)
       PrintLine(depth, Lines[k].Score, "e", Lines[k].Pv, Lines[k].Length, k);
-    if (Slices.On) Slices.Depth = depth, Slices.Best = best, Slices.Score = LastScore;
+    if (Slices.On) Slices.Depth = depth, Slices.Best = Lines[1].Pv[0], Slices.Score = LastScore;
     if (MateLimitReached(LastScore) || TbRootWin || IterationTimeUsed()) break;
     mateCount = LastScore > MateFoundBound ? mateCount + 1 : 0;
     Slices.MateCount = mateCount;
     if (mateCount >= MatesInARowToStop && MateLimit == 0) break;
   }
-  return best;
+  return finish();
 }
 
 }  // namespace
