@@ -180,9 +180,11 @@ bool SetupFromFen(std::string_view text) {
   KeyHistory[0] = state.Key;
   TakeBackCount = TakeBackKept = 0;
 
-  // 6. A set-up position is never played from the book; tables reload on demand.
+  // 6. A set-up position is never played from the book and has all its root moves; tables
+  // reload on demand.
   MovesLeft = MovesPerControl;
   UseBook = false;
+  ExcludedCount = 0;
   ReleaseTables();
   return true;
 }

@@ -51,6 +51,10 @@ void AllocateTime();
 void ChooseAndReportMove();
 void ContinueTurn();
 
+// A short search of the game position, shown nowhere (the limits of the game's searches kept):
+// its move, or 0 when the side to move has none.
+Move QuickMove();
+
 // Makes a move on the game board and moves the game on: the game move list, the ply-1
 // record, the clock, the key history, the side to move and its check flag.
 void RecordGameMove(Move move);
@@ -203,6 +207,13 @@ void XboardAnalyze(std::string_view line, std::string_view rest);
 void XboardExit(std::string_view line, std::string_view rest);
 void XboardUndo(std::string_view line, std::string_view rest);
 void XboardRemove(std::string_view line, std::string_view rest);
+void XboardOption(std::string_view line, std::string_view rest);
+void XboardMemory(std::string_view line, std::string_view rest);
+void XboardEgtPath(std::string_view line, std::string_view rest);
+void XboardExclude(std::string_view line, std::string_view rest);
+void XboardInclude(std::string_view line, std::string_view rest);
+void XboardHint(std::string_view line, std::string_view rest);
+void XboardBook(std::string_view line, std::string_view rest);
 void EditClear(std::string_view line, std::string_view rest);
 void EditSwitchColour(std::string_view line, std::string_view rest);
 void EditDone(std::string_view line, std::string_view rest);

@@ -1,8 +1,11 @@
 // The engine's turn: time allocation, the search, the move made on the game board and the
 // lines that report it; and the board update shared by every move of the game.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+
 #include <string>
+#include <tuple>
 
 #include "book/book.h"
 #include "core/attacks.h"
@@ -14,6 +17,7 @@
 #include "interface/x.h"
 #include "movegen/captures.h"
 #include "movegen/genmoves.h"
+#include "movegen/legal.h"
 #include "search/history.h"
 #include "search/search.h"
 #include "search/think.h"
@@ -34,6 +38,8 @@ constexpr int64_t LongPollNodes = 250000;  // above LongAllotment
 constexpr int64_t MediumPollNodes = 100000;
 constexpr int64_t ShortPollNodes = 1000;  // at ShortAllotment and below, moves per control
 constexpr int LongAllotment = 500;
+// The depth of the short search behind a hint.
+constexpr int QuickDepth = 6;
 constexpr int ShortAllotment = 200;
 
 // Whether the pseudo-legal move leaves the mover's king safe in the game position.
@@ -44,6 +50,20 @@ bool IsLegal(Move move) {
 }
 
 }  // namespace
+
+Move QuickMove() {
+  bool any = false;
+  ForEachLegalMove(SideToMove, 1, [&](Move) { any = true; });
+  if (!any) return 0;
+  const auto limits = std::tuple(FixedDepth, MaxDepth, TimeMode, TimeForMove, NodeLimit, PostFlag,
+                                 NodeInterval, MultiPv);
+  FixedDepth = 1, MaxDepth = QuickDepth, TimeMode = FixedTimeMode, TimeForMove = INT_MAX;
+  NodeLimit = 0, PostFlag = false, NodeInterval = FixedTimePollNodes, MultiPv = 1;
+  const Move move = Think();
+  std::tie(FixedDepth, MaxDepth, TimeMode, TimeForMove, NodeLimit, PostFlag, NodeInterval,
+           MultiPv) = limits;
+  return move;
+}
 
 void RecordGameMove(Move move) {
   TakeBackRecord& taken = TakeBacks[TakeBackCount++ % GameMovesSize];
@@ -58,6 +78,7 @@ void RecordGameMove(Move move) {
   HistoryKey(++GamePly) = PlyStates[1].Key;
   SideToMove = 1 - SideToMove;
   PlyStates[1].InCheck = IsAttackedBy(1 - SideToMove, KingSquare(PlyStates[1], SideToMove));
+  ExcludedCount = 0;
 }
 
 bool TakeBackGameMove() {
@@ -73,6 +94,7 @@ bool TakeBackGameMove() {
   MovesLeft = taken.MovesLeft;
   UseBook = taken.UseBook;
   ResignCount = taken.ResignCount;
+  ExcludedCount = 0;
   return true;
 }
 

@@ -1,9 +1,11 @@
 // The xboard protocol: features, game control, time controls, edit mode, the opponent's
 // moves, analysis mode and take-backs. "xboard" and "new" are carried out by the dispatcher.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "book/book.h"
 #include "core/attacks.h"
 #include "core/bitboards.h"
 #include "core/castling.h"
@@ -11,6 +13,7 @@
 #include "core/hash.h"
 #include "core/init.h"
 #include "interface/x.h"
+#include "movegen/legal.h"
 
 namespace velmo {
 
@@ -63,7 +66,99 @@ void XboardProtover(std::string_view, std::string_view) {
   WriteLine("feature setboard=1");
   WriteLine("feature ping=1");
   WriteLine("feature myname=\"Velmo 4.12.1\"");
+  WriteLine("feature memory=1");
+  WriteLine("feature egt=\"velmo\"");
+  WriteLine("feature exclude=1");
+  // The settings a user changes, for xboard's Engine Settings dialog, with their values now.
+  WriteLine("feature option=\"MultiPV -spin " + std::to_string(MultiPv) + " 1 " +
+            std::to_string(MaxMultiPv) + "\"");
+  WriteLine("feature option=\"Resign -spin " + std::to_string(ResignEnabled ? ResignThreshold : 0) +
+            " 0 " + std::to_string(MaxResign) + "\"");
+  WriteLine(std::string("feature option=\"Book -check ") + (OwnBook ? "1" : "0") + "\"");
+  // The working folder ("\\" in the settings) shown as ".", so that no backslash stands
+  // before the closing quote.
+  WriteLine("feature option=\"Tables -path " + std::string(EgtbPath == "\\" ? "." : EgtbPath) +
+            "\"");
+  WriteLine("feature option=\"Clear Hash -button\"");
   WriteLine("feature done=1");
+}
+
+// "option NAME=VALUE" (a button without a value): a setting from the Engine Settings dialog.
+void XboardOption(std::string_view, std::string_view rest) {
+  const size_t equals = rest.find('=');
+  const std::string_view name = rest.substr(0, equals);
+  const std::string_view value = equals == std::string_view::npos ? "" : rest.substr(equals + 1);
+  if (name == "MultiPV") {
+    SetMultiPv(Number(value));
+  } else if (name == "Resign") {
+    SetResign(Number(value));
+  } else if (name == "Book") {
+    OwnBook = value != "0";
+  } else if (name == "Tables") {
+    SetEgtbPath(value);
+  } else if (name == "Clear Hash") {
+    ClearHash();
+  }
+}
+
+// "memory N": N megabytes for all the hash tables together.
+void XboardMemory(std::string_view, std::string_view rest) { SetMemory(Number(rest)); }
+
+// "egtpath velmo PATH": the folder of the engine's own tables; other kinds are not its own.
+void XboardEgtPath(std::string_view, std::string_view rest) {
+  WordCursor words(rest, 1);
+  if (words.Next() == "velmo") SetEgtbPath(words.Rest());
+}
+
+// "exclude MOVE" and "include MOVE" (or "all"): the root moves an analysis leaves out, until
+// the position changes.
+void XboardExclude(std::string_view, std::string_view rest) {
+  const auto excluded = [](Move move) {
+    return std::find(ExcludedMoves, ExcludedMoves + ExcludedCount, move) !=
+           ExcludedMoves + ExcludedCount;
+  };
+  if (rest == "all") {
+    ForEachLegalMove(SideToMove, 1, [&](Move move) {
+      if (!excluded(move)) ExcludedMoves[ExcludedCount++] = move;
+    });
+    return;
+  }
+  const Move move = ParseGameMove(rest);
+  if (move != 0 && !excluded(move)) ExcludedMoves[ExcludedCount++] = move;
+}
+
+void XboardInclude(std::string_view, std::string_view rest) {
+  if (rest == "all") {
+    ExcludedCount = 0;
+    return;
+  }
+  const Move move = ParseGameMove(rest);
+  Move* const end = std::remove(ExcludedMoves, ExcludedMoves + ExcludedCount, move);
+  ExcludedCount = int(end - ExcludedMoves);
+}
+
+// "hint": the reply the engine expects, or the move a short search finds.
+void XboardHint(std::string_view, std::string_view) {
+  Move move = 0;
+  if (ExpectedReplyKey == PlyStates[1].Key && ExpectedReply != 0 &&
+      ParseGameMove(MoveText(ExpectedReply)) == ExpectedReply)
+    move = ExpectedReply;
+  if (move == 0) move = QuickMove();
+  if (move != 0) WriteLine("Hint: " + MoveText(move));
+}
+
+// "bk": the book's moves for the position with the share of its lines that play each, each
+// line beginning with a space, and an empty line to end.
+void XboardBook(std::string_view, std::string_view) {
+  const int total = UseBook && OwnBook ? BookProbe(GameMoveCount) : 0;
+  if (total == 0) WriteLine(" no book move here");
+  for (const BookCandidate& candidate : BookCandidates) {
+    if (total == 0 || candidate.pair == 0) break;
+    const Move move = BookMoveToMove(candidate.pair);
+    WriteLine(" " + MoveText(move) + " " + std::to_string(candidate.weight) + " (" +
+              std::to_string(candidate.weight * 100 / total) + "%)");
+  }
+  WriteLine("");
 }
 
 void XboardPing(std::string_view, std::string_view rest) { WriteLine("pong " + std::string(rest)); }
