@@ -1,6 +1,7 @@
 // The lenient FEN reader with its refusal of broken placements, and NewGame.
 #include "core/fen.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "core/attacks.h"
@@ -187,6 +188,22 @@ bool SetupFromFen(std::string_view text) {
   ExcludedCount = 0;
   ReleaseTables();
   return true;
+}
+
+std::string PositionFen() {
+  char letters[64] = {};
+  for (int s = 0; s < 64; s++) {
+    const int piece = PieceOn(s);
+    if (piece != 0) letters[s] = char(PieceLetters[std::abs(piece)] + (piece < 0 ? 'a' - 'A' : 0));
+  }
+  const PlyState& state = PlyStates[1];
+  // The move number: one at the position set up, counting on from the side that moved first.
+  const int firstSide = SideToMove ^ (GamePly & 1);
+  const int moveNumber = 1 + (GamePly + firstSide) / 2;
+  return PlacementText(letters) + (SideToMove == White ? " w " : " b ") +
+         CastlingText(state.Castling) + " " +
+         (state.EpSquare != 0 ? std::string(SquareName[state.EpSquare]) : "-") + " " +
+         std::to_string(HalfMoveClock[1]) + " " + std::to_string(moveNumber);
 }
 
 std::string PlacementText(const char letters[64]) {

@@ -30,6 +30,10 @@ void NewGameKeepingTable();
 
 extern const char StartFen[];
 
+// The game position as a FEN: placement, side to move, castling rights, en passant square,
+// the half-move clock and the move number (counted from the position set up).
+std::string PositionFen();
+
 // The placement field of a FEN ("rnbqkbnr/pppppppp/8/..") for a board of piece letters by
 // square, upper case white, 0 for an empty square.
 std::string PlacementText(const char letters[64]);

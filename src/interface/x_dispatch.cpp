@@ -30,6 +30,42 @@ void ShowHelp(std::string_view, std::string_view) {
   WriteLine("          setboard <FEN>                        - set pieses on board");
   WriteLine("          perft <N>                             - calculate perfomance");
   WriteLine("          epdtest <filename.epd> <time on move> - Run test suite");
+  WriteLine("          eval                                  - static evaluation of the position");
+  WriteLine(
+      "          d                                     - the board, its side to move and FEN");
+  WriteLine("          uci                                   - UCI mode: isready, setoption,");
+  WriteLine("                                                  ucinewgame, position, go, stop,");
+  WriteLine("                                                  ponderhit");
+  WriteLine("          xboard commands (after xboard)        - protover, new, force, go, white,");
+  WriteLine("                                                  black, level, st, sd, time, otim,");
+  WriteLine("                                                  post, nopost, analyze, exit, undo,");
+  WriteLine("                                                  remove, edit, ping, ?, hint, bk,");
+  WriteLine("                                                  option, memory, egtpath, exclude,");
+  WriteLine("                                                  include, moves such as e2e4");
+  WriteLine("          quit                                  - end the program");
+}
+
+// "d": the board from rank 8 down, the side to move, the castling rights, the en passant
+// square and the position's FEN.
+void ShowBoard(std::string_view, std::string_view) {
+  for (int rank = 7; rank >= 0; rank--) {
+    std::string row = " " + std::to_string(rank + 1) + " ";
+    for (int file = 0; file < 8; file++) {
+      const int piece = PieceOn(rank * 8 + file);
+      row += piece == 0 ? '.' : char(PieceLetters[std::abs(piece)] + (piece < 0 ? 'a' - 'A' : 0));
+      if (file < 7) row += ' ';
+    }
+    WriteLine(row);
+  }
+  WriteLine("   a b c d e f g h");
+  const std::string fen = PositionFen();
+  WordCursor fields(fen, 1);
+  fields.Next();
+  const std::string_view side = fields.Next(), castling = fields.Next(), ep = fields.Next();
+  WriteLine(std::string("Side to move: ") + (side == "w" ? "white" : "black"));
+  WriteLine("Castling: " + std::string(castling));
+  WriteLine("En passant: " + std::string(ep));
+  WriteLine("FEN: " + fen);
 }
 
 void SetBoard(std::string_view, std::string_view rest) { NoPosition = !SetupFromFen(rest); }
@@ -86,6 +122,7 @@ const CommandRow CommandTable[] = {
     {{"epdtest"}, When::NotXboard, RunEpdCommand},
     {{"eval"}, When::Always, PrintEvaluation},
     {{"help"}, When::NotXboard, ShowHelp},
+    {{"d"}, When::Always, ShowBoard},
     {{"setboard"}, When::Always, SetBoard},
     {{"perft"}, When::NotXboard, RunPerftCommand},
     {{"xboard"}, When::NotXboard, EnterXboard},
