@@ -205,6 +205,20 @@ TEST(LiveUci, GoMateEndsWithItsMateOrStop) {
   EXPECT_TRUE(engine.Comes(BestMove, AtOnce));
 }
 
+// A long UCI search says how it goes about once a second, between its depths' lines.
+TEST(LiveUci, LongSearchReportsItsProgress) {
+  LiveEngine engine;
+  StartUci(engine);
+  engine.Send("position startpos\ngo movetime 2500\n");
+  ASSERT_TRUE(engine.Comes(BestMove, 2.5 + AtOnce));
+  int progress = 0;
+  for (const std::string& line : engine.Seen())
+    progress += std::regex_match(
+        line, std::regex("info nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ time [0-9]+"));
+  EXPECT_GE(progress, 1);
+  EXPECT_LE(progress, 3);
+}
+
 TEST(LiveUci, StopEndsALongSearchAtOnce) {
   LiveEngine engine;
   StartUci(engine);

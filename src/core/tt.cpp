@@ -2,6 +2,7 @@
 // relative to the root so that they stay right when the position recurs at another ply.
 #include "core/tt.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,6 +100,19 @@ void ClearTT() {
     if (!table) continue;
     for (int64_t i = 0; i <= TTEntries; i++) table[i].Data &= ~DepthMask;
   }
+}
+
+int TTHashfull() {
+  constexpr int64_t Sample = 1000;
+  int used = 0;
+  for (TTEntry* table : TTables) {
+    if (!table) continue;
+    for (int64_t i = 0; i < Sample && i <= TTEntries; i++)
+      used +=
+          EntryDepth(table[i].Data) > 0 && EntryAge(table[i].Data) == (SearchAge & (AgeCount - 1));
+  }
+  const int64_t sampled = 2 * std::min<int64_t>(Sample, TTEntries + 1);
+  return TTables[White] ? int(used * 1000 / sampled) : 0;
 }
 
 int ProbeTT(int side, int depth, int ply, int beta, bool& mateThreat, bool& nullAllowed) {

@@ -52,6 +52,10 @@ void FreeTT();
 // Empties the tables for scores (and the pawn hash beside them); moves and keys stay.
 void ClearTT();
 
+// How full the tables are for the current search, in thousandths: the share of a sample of
+// entries that this search has stored.
+int TTHashfull();
+
 // Looks up the position at ply for side. On a key match sets HashMove, mateThreat and, from
 // a shallow upper bound below beta, clears nullAllowed; when the entry is deep enough also
 // sets HashBound and returns the score for this ply, otherwise NoTableScore.

@@ -24,6 +24,10 @@ namespace {
 uint64_t SliceEnd = 0;
 bool SliceEnded = false;
 
+// When the last line on how a UCI search goes was written (days), and how often one is.
+double LastProgress = 0;
+constexpr double ProgressEvery = 1.0 / 86400;
+
 std::string_view WordOf(std::string_view line) { return line.substr(0, line.find(' ')); }
 
 // A search that only the front end ends: UCI "go infinite" and "go ponder", xboard analysis.
@@ -124,6 +128,11 @@ void Listen() {
   }
   // Once the input has ended nothing can end a waiting search: it ends as on "quit".
   if (InputEnded && SearchWaits() && !StopFlag) HearQuit();
+  // A long UCI search says how it goes about once a second.
+  if (UciMode && !XboardMode && PostFlag && LastPollTime - LastProgress >= ProgressEvery) {
+    if (LastProgress != 0) PrintProgress();
+    LastProgress = LastPollTime;
+  }
   // A slice ends on its node count while its search still waits for the front end.
   if (Slices.On && !StopFlag && SearchWaits() && NodeCount >= SliceEnd)
     StopFlag = SliceEnded = true;
@@ -183,6 +192,7 @@ Move ThinkListening() {
   SearchListener = UciMode || XboardMode ? Listen : nullptr;
   SliceEnd = Slices.Nodes + uint64_t(SliceNodes);
   SliceEnded = false;
+  LastProgress = 0;
   const Move move = Think();
   SearchListener = nullptr;
   if (Slices.On) Slices.Nodes = NodeCount;

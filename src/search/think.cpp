@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/tt.h"
 #include "interface/x_state.h"
 #include "search/history.h"
 #include "search/root.h"
@@ -66,6 +67,14 @@ bool IterationTimeUsed() {
 }
 
 }  // namespace
+
+void PrintProgress() {
+  const long long t = static_cast<long long>((ClockDays() - SearchStart) * CentisecondsPerDay);
+  if (t <= 0) return;
+  WriteLine("info nodes " + std::to_string(NodeCount) + " nps " +
+            std::to_string(NodeCount * 100 / static_cast<uint64_t>(t)) + " hashfull " +
+            std::to_string(TTHashfull()) + " time " + std::to_string(t * 10));
+}
 
 int RaisedAllotment() {
   // In 64 bits: the clock and the allotment may each be near the largest int.

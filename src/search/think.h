@@ -44,6 +44,10 @@ Move Think();
 // after a fail high, "e" for an exact score.
 void PrintInfo(int depth, int score, const char* bound);
 
+// The UCI line that says how a long search goes, about once a second: its nodes, their rate,
+// how full the table is and the time.
+void PrintProgress();
+
 // The same for a line of length moves; multipv above 0 numbers it among the lines of a
 // MultiPV search.
 void PrintLine(int depth, int score, const char* bound, const Move* pv, int length, int multipv);
