@@ -74,18 +74,35 @@ fuzz:
 soak: build
 	tests/gui/soak.sh 200 $(BUILD)/velmo
 
-# The engine, its tools, their man pages and the README under PREFIX (with DESTDIR in front,
-# for staging), from the everyday build.
+# The data the installed engine reads where the working folder has no book and the table
+# folder no tables: the three-man endgame tables and the book from the ECO file of Debian's
+# scid-data package, made by the tools of a build folder into a folder of its own.
+# $(call make-data,BUILD FOLDER,DATA FOLDER,what a missing scid-data does: fail or warn)
+DATA_TABLES ?= KQK KRK KPK
+define make-data
+cmake --build $(1) -j $(JOBS) --target velmo-book velmo-tbgen
+rm -rf $(2) && mkdir -p $(2)
+$(1)/velmo-tbgen --out $(2) $(DATA_TABLES) >/dev/null
+@if dpkg -s scid-data >/dev/null 2>&1 || [ "$(3)" = fail ]; then \
+  $(MAKE) --no-print-directory book BUILD=$(1) BOOK=$(2)/book.bk; \
+else echo "no book to install (apt-get install scid-data, then make install again)"; fi
+endef
+
+# The engine, its tools, their man pages, the README and the data under PREFIX (with DESTDIR
+# in front, for staging), from the everyday build; the engine is built to look for its data
+# under PREFIX.
 PREFIX ?= /usr/local
 DESTDIR ?=
 install: $(BUILD)/CMakeCache.txt
-	cmake $(BUILD) >/dev/null  # a build folder made before the man pages had their target
+	$(call make-data,$(BUILD),$(BUILD)/data,warn)
+	cmake $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" -DVELMO_DATA_FILES="$(abspath $(BUILD)/data)" >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target velmo velmo-book velmo-tbgen man-pages
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package (build-package/: for any x86-64 processor, without the tests, the programs
-# in /usr/games, position-independent and with Debian's hardening flags) and the Windows zip
-# (build-windows/).
+# in /usr/games, the data in /usr/share/games/velmo, position-independent and with Debian's
+# hardening flags) and the Windows zip (build-windows/, the data beside the programs, made by
+# the everyday build's tools). Both need scid-data for their book.
 PACKAGE_BUILD ?= build-package
 package: package-deb package-zip
 
@@ -96,11 +113,15 @@ package-deb:
 	    -DVELMO_INSTALL_BINDIR=games \
 	    -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2" \
 	    -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" $(CMAKE_FLAGS)
+	$(call make-data,$(PACKAGE_BUILD),$(PACKAGE_BUILD)/data,fail)
+	cmake $(PACKAGE_BUILD) -DVELMO_DATA_FILES="$(abspath $(PACKAGE_BUILD)/data)" >/dev/null
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 	@ls -l $(PACKAGE_BUILD)/*.deb
 
-package-zip: windows
+package-zip: windows $(BUILD)/CMakeCache.txt
+	$(call make-data,$(BUILD),$(WINDOWS_BUILD)/data,fail)
+	cmake $(WINDOWS_BUILD) -DVELMO_DATA_FILES="$(abspath $(WINDOWS_BUILD)/data)" >/dev/null
 	cd $(WINDOWS_BUILD) && cpack -G ZIP
 	@ls -l $(WINDOWS_BUILD)/*.zip
 

@@ -2,13 +2,31 @@
 # of it: a Debian package on Linux, a zip on Windows. The man pages' one source is man/*.6 in
 # the man macros; they are installed gzip-compressed (gzip -9n, as Debian expects), and the
 # Windows zip holds them as plain text (groff). The changelog is in Debian's format, for the
-# package's sake.
+# package's sake. The engine's data, the opening book and the endgame tables, goes to
+# share/games/velmo under the prefix (beside the programs on Windows), from the folder that
+# VELMO_DATA_FILES names; the Makefile's install and package targets make it.
 include(GNUInstallDirs)
 
 # Debian keeps the programs of its games section in /usr/games: the package build sets this to
 # "games".
 set(VELMO_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING
   "Where the programs are installed, under the prefix")
+set(VELMO_DATA_FILES "" CACHE PATH
+  "Folder of the data to install with the engine: book.bk and the endgame tables (none: empty)")
+
+# The installed engine reads its data from there when the working folder has no book and the
+# configured table folder no tables; on POSIX systems the build tells it where that is (the
+# platform module's data folder), on Windows it looks beside itself.
+set(VELMO_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/games/velmo)
+if(IS_ABSOLUTE "${VELMO_DATA_INSTALL_DIR}")
+  set(VELMO_DATA_FULL_DIR "${VELMO_DATA_INSTALL_DIR}")
+else()
+  set(VELMO_DATA_FULL_DIR "${CMAKE_INSTALL_PREFIX}/${VELMO_DATA_INSTALL_DIR}")
+endif()
+if(NOT WIN32)
+  set_property(SOURCE src/core/platform_posix.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    VELMO_DATA_DIR="${VELMO_DATA_FULL_DIR}")
+endif()
 
 set(VELMO_PROGRAMS velmo velmo-book velmo-tbgen)
 set(VELMO_MAN_PAGES velmo velmo-book velmo-tbgen)
@@ -60,6 +78,15 @@ else()
   install(FILES packaging/copyright ${VELMO_CHANGELOG} DESTINATION ${VELMO_DOC_DIR})
 endif()
 install(FILES README.md DESTINATION ${VELMO_DOC_DIR})
+if(VELMO_DATA_FILES)
+  if(WIN32)
+    set(VELMO_DATA_DESTINATION .)
+  else()
+    set(VELMO_DATA_DESTINATION ${VELMO_DATA_INSTALL_DIR})
+  endif()
+  install(DIRECTORY ${VELMO_DATA_FILES}/ DESTINATION ${VELMO_DATA_DESTINATION}
+    FILES_MATCHING PATTERN book.bk PATTERN *.ftw PATTERN *.ftb PATTERN *.bbw PATTERN *.bbb)
+endif()
 
 # ---- Packages ----
 
@@ -74,9 +101,10 @@ searches with iterative-deepening alpha-beta over rotated bitboards,
 evaluates with hand-tuned terms, and has its own opening book and endgame
 tables.
 
-The package holds the engine and its two tools: velmo-book builds an
-opening book from PGN games or Scid opening files, and velmo-tbgen
-generates the endgame tables of three and four men.]=])
+The package holds the engine, with an opening book and the three-man
+endgame tables, and its two tools: velmo-book builds an opening book
+from PGN games or Scid opening files, and velmo-tbgen generates the
+endgame tables of three and four men.]=])
 set(CPACK_STRIP_FILES ON)
 set(VELMO_MAINTAINER "The Velmo developers <velmo@example.org>" CACHE STRING
   "The Maintainer field of the Debian package")

@@ -41,9 +41,14 @@ inline int32_t PairAt(int64_t i) {
 
 }  // namespace
 
-bool LoadBook() {
+bool LoadBook() { return LoadBook(platform::DataFolder()); }
+
+bool LoadBook(const std::string& installedFolder) {
   FreeBook();
+  // The working folder's own book wins; the installed one stands in only for none.
   std::FILE* file = std::fopen(BookName, "rb");
+  if (!file && !installedFolder.empty())
+    file = std::fopen((installedFolder + BookName).c_str(), "rb");
   if (!file) return false;
   if (std::fseek(file, 0, SEEK_END) != 0) {
     std::fclose(file);

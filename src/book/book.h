@@ -1,8 +1,10 @@
-// The opening book: book.bk read once at start-up, the moves its lines play next in the
-// current game, and their weights.
+// The opening book: book.bk read once at start-up (the working folder's own, or else the one
+// installed with the engine), the moves its lines play next in the current game, and their
+// weights.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/params.h"
 
@@ -22,8 +24,13 @@ extern BookCandidate BookCandidates[BookCandidateCount];  // a pair of 0 ends th
 extern uint8_t* BookBytes;
 extern int64_t BookLength;
 
-// Reads "book.bk" from the working folder; false when there is none.
+// Reads "book.bk" from the working folder or, where it cannot be opened there, the book
+// installed with the engine (in the platform's data folder); false when neither opens.
 bool LoadBook();
+
+// The same with installedFolder (ending in the separator; empty for none) in place of the
+// data folder.
+bool LoadBook(const std::string& installedFolder);
 
 // Releases the book.
 void FreeBook();

@@ -1,6 +1,7 @@
 // The calls the engine makes to the system it runs on: console output and input, the table
-// files and their folder, and the signals a front end sends. One source file implements them
-// for each kind of system; nothing else in the engine calls the system directly.
+// files and their folder, the folder of the installed data, and the signals a front end sends. One
+// source file implements them for each kind of system; nothing else in the engine calls the system
+// directly.
 #pragma once
 
 #include <cstddef>
@@ -68,6 +69,13 @@ void ListRegularFiles(const char* folder, std::vector<std::string>& names);
 
 // The wall clock in whole seconds, on the clock of the folder stamps.
 int64_t WallClockSeconds();
+
+// The folder of the data installed with the engine (its opening book and endgame tables),
+// ending in the separator: on Windows the running program's own folder, elsewhere the one the
+// build was made to install into; empty where there is none (the web page's engine, or a
+// Windows folder name the system's code page cannot spell). The book and the table look-ups
+// turn to it when the working folder has no book and the configured folder no tables.
+const std::string& DataFolder();
 
 // ---- Memory ----
 

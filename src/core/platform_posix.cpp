@@ -1,5 +1,5 @@
 // The system calls of the engine on POSIX systems (Linux, the BSDs, macOS; emscripten's
-// virtual file system too).
+// virtual file system too), and the folder of the installed data the build was told of.
 #ifndef _WIN32
 
 #include <dirent.h>
@@ -137,6 +137,20 @@ void ListRegularFiles(const char* folder, std::vector<std::string>& names) {
 }
 
 int64_t WallClockSeconds() { return int64_t(std::time(nullptr)); }
+
+const std::string& DataFolder() {
+  // The build names the folder (VELMO_DATA_DIR, from the install prefix and data folder).
+  static const std::string folder = [] {
+#ifdef VELMO_DATA_DIR
+    std::string name = VELMO_DATA_DIR;
+    if (!name.empty() && name.back() != '/') name += '/';
+    return name;
+#else
+    return std::string();
+#endif
+  }();
+  return folder;
+}
 
 void* AllocateTable(size_t bytes) {
   // Aligned to the large page, so that the block starts on one and the system can back it with

@@ -1,6 +1,6 @@
 // The system calls of the engine on Windows: the standard handles for the console, whatever a
-// front end gives as input (a pipe, a console, a file), the table files and their folder, and
-// the console's interrupt keys.
+// front end gives as input (a pipe, a console, a file), the table files and their folder, the
+// program's own folder, where its data is unpacked, and the console's interrupt keys.
 #ifdef _WIN32
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -344,6 +344,39 @@ int64_t WallClockSeconds() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   return TicksOf(now) / TicksPerSecond - SecondsFrom1601To1970;
+}
+
+const std::string& DataFolder() {
+  // The data is unpacked beside the program. The other calls take paths in the system's code
+  // page, so the folder is given in it; one that the code page cannot spell is none.
+  static const std::string folder = []() -> std::string {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+      if (length == 0) return {};
+      if (length < path.size()) {
+        path.resize(length);
+        break;
+      }
+      if (path.size() >= 32768) return {};  // the longest path there is, cut short
+      path.resize(path.size() * 2);
+    }
+    const size_t separator = path.find_last_of(L"\\/");
+    if (separator == std::wstring::npos) return {};
+    path.resize(separator + 1);
+    // A code page of UTF-8 spells every name, and takes no question about default characters.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL lossy = FALSE;
+    const int bytes = WideCharToMultiByte(CP_ACP, flags, path.data(), int(path.size()), nullptr, 0,
+                                          nullptr, utf8 ? nullptr : &lossy);
+    if (bytes <= 0 || lossy) return {};
+    std::string name(size_t(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, flags, path.data(), int(path.size()), name.data(), bytes, nullptr,
+                        utf8 ? nullptr : &lossy);
+    return lossy ? std::string() : name;
+  }();
+  return folder;
 }
 
 void* AllocateTable(size_t bytes) { return bytes ? std::calloc(bytes, 1) : nullptr; }

@@ -16,12 +16,19 @@ namespace velmo {
 // empty: the working folder.
 extern std::string EgtbPath;
 
+// The folder of the tables installed with the engine (the platform's data folder, ending in
+// the separator; empty for none). Where the configured folder holds no tables, the presence
+// test finds them here, and the look-ups then turn here for as long as the configured path
+// stays the one the test was made for.
+extern std::string InstalledTablePath;
+
 // A new table folder: the presence test is made again for it, and tables that failed to
 // load are tried afresh there.
 void SetEgtbPath(std::string_view path);
 
-// The path of a table file in that folder. "\\" alone or an empty path gives the bare name;
-// a trailing "\\" (the settings file appends one) counts as the folder separator.
+// The path of a table file in the folder in use (the configured one, or the installed one
+// standing in for it). "\\" alone or an empty path gives the bare name; a trailing "\\" (the
+// settings file appends one) counts as the folder separator.
 std::string TablePath(std::string_view fileName);
 
 // Finds a table file whatever the letter case of its name on disk: writes the path of the
@@ -99,7 +106,8 @@ constexpr bool IsTableDraw(int b) {
 }
 
 // Whether the tables are present (the three-man KQK and KRK distance files); decided once at
-// start-up.
+// start-up. The presence test looks in the configured folder and, where that holds no tables,
+// in the installed one, which the look-ups then use.
 extern bool EgtbAvailable;
 bool TablesPresent();
 

@@ -1,5 +1,6 @@
-// The endgame-table files: the folder they live in, finding a file whatever the letter case
-// of its name on disk, the start-up presence test, and loading tables into memory on demand.
+// The endgame-table files: the folder they live in (the configured one, or the installed one
+// where that holds none), finding a file whatever the letter case of its name on disk, the
+// start-up presence test, and loading tables into memory on demand.
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,7 @@
 namespace velmo {
 
 std::string EgtbPath;
+std::string InstalledTablePath = platform::DataFolder();
 bool EgtbAvailable = false;
 const char* const TableNames[TableCount] = {
     "KQK",    "KRK",    "KPK",    "KQKQ",   "KRKR",   "KRKN",   "KRKB",
@@ -34,8 +36,15 @@ struct FolderPart {
   bool AddSeparator = false;
 };
 
+// Set by the presence test when it found the tables in the installed folder in place of the
+// configured one: the configured path it was made for. A path set afresh without the test
+// (the settings file's) goes back to the configured folder.
+bool InstalledInUse = false;
+std::string InstalledInUseFor;
+
 FolderPart TableFolder() {
-  const std::string_view path = EgtbPath;
+  const std::string_view path =
+      InstalledInUse && InstalledInUseFor == EgtbPath ? InstalledTablePath : EgtbPath;
   if (path.empty() || path == "\\") return {};
   if (path.back() == '\\') return {path.substr(0, path.size() - 1), true};
   return {path, path.back() != '/' && path.back() != platform::PathSeparator};
@@ -233,11 +242,27 @@ bool FindTableFile(const char* name, char* path, size_t pathSize) {
   return false;
 }
 
-bool TablesPresent() {
+namespace {
+
+bool PresentInFolderInUse() {
   char path[4096];
   for (const char* name : {"kqk.ftw", "kqk.ftb", "krk.ftw", "krk.ftb"})
     if (!FindTableFile(name, path, sizeof path)) return false;
   return true;
+}
+
+}  // namespace
+
+bool TablesPresent() {
+  // The configured folder's own tables win; the installed ones stand in only for none.
+  InstalledInUse = false;
+  if (PresentInFolderInUse()) return true;
+  if (InstalledTablePath.empty()) return false;
+  InstalledInUse = true;
+  InstalledInUseFor = EgtbPath;
+  if (PresentInFolderInUse()) return true;
+  InstalledInUse = false;
+  return false;
 }
 
 bool LoadTable(std::string_view name) {
