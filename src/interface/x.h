@@ -51,6 +51,9 @@ void AllocateTime();
 void ChooseAndReportMove();
 void ContinueTurn();
 
+// xboard pondering: the engine's next turn begun on the expected reply, made on the board.
+void StartPonder();
+
 // A short search of the game position, shown nowhere (the limits of the game's searches kept):
 // its move, or 0 when the side to move has none.
 Move QuickMove();
@@ -208,6 +211,8 @@ void XboardExit(std::string_view line, std::string_view rest);
 void XboardUndo(std::string_view line, std::string_view rest);
 void XboardRemove(std::string_view line, std::string_view rest);
 void XboardOption(std::string_view line, std::string_view rest);
+void XboardHard(std::string_view line, std::string_view rest);
+void XboardEasy(std::string_view line, std::string_view rest);
 void XboardMemory(std::string_view line, std::string_view rest);
 void XboardEgtPath(std::string_view line, std::string_view rest);
 void XboardExclude(std::string_view line, std::string_view rest);

@@ -143,6 +143,8 @@ const CommandRow CommandTable[] = {
     {{"include"}, When::Xboard, XboardInclude},
     {{"hint"}, When::Xboard, XboardHint},
     {{"bk"}, When::Xboard, XboardBook},
+    {{"hard"}, When::Xboard, XboardHard},
+    {{"easy"}, When::Xboard, XboardEasy},
     {{"random", "otim", "?", "draw", "result", "accepted", "easy", "hard", "stop"},
      When::Always,
      Ignore},

@@ -76,6 +76,26 @@ void PrintAnalysisStatus() {
   WriteLine(line);
 }
 
+// A line heard while the engine ponders under xboard: the clocks, ping and post are carried out
+// at once; the expected reply is a ponder hit, the search then timed from now; anything else
+// ends the ponder search without a move and is kept.
+void HearWhilePondering(std::string line) {
+  const std::string_view word = WordOf(line);
+  if (word == "time" || word == "otim" || word == "ping" || word == "post" || word == "nopost")
+    return DispatchCommand(line);
+  const std::string reply = MoveText(PonderReply);
+  if (word == reply || (reply.size() == 5 && reply.back() == 'q' && word == reply.substr(0, 4))) {
+    Pondering = false;
+    LimitStart = ClockDays();
+    AllocateTime();
+    return;
+  }
+  StopFlag = true;
+  Pondering = false;
+  PonderMissed = true;
+  Keep(std::move(line));
+}
+
 // One line heard during a search, or while an infinite or ponder search waits. A line that
 // comes after a kept line starting a search belongs to that search: it is kept with it.
 void Hear(std::string line) {
@@ -95,6 +115,7 @@ void Hear(std::string line) {
       return;
     }
   } else if (XboardMode && !KeptSearchStart) {
+    if (XboardPondering && Pondering) return HearWhilePondering(std::move(line));
     if (AnalyzeMode) {
       if (word == ".") return PrintAnalysisStatus();
       // Anything else changes what is analysed, or how: the analysis starts again after it.

@@ -33,7 +33,11 @@ bool MainLoopStep() {
   } else if (EngineToMove && !ForceMode && !AnalyzeMode) {
     ChooseAndReportMove();
     EngineToMove = false;
+  } else if (PonderDue && PendingLines.empty() && !Input.Waiting()) {
+    PonderDue = false;
+    StartPonder();
   } else if (!PendingLines.empty() || !AnalyzeMode) {
+    PonderDue = false;
     // A line may change what an analysis in slices or at rest looks at: it starts afresh.
     SliceGoesOn = AnalysisIdle = false;
     std::string line;

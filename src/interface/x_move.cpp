@@ -182,6 +182,15 @@ void FinishTurn() {
   Turn.Open = false;
   Slices.On = false;
   EndListening();
+  // A ponder search the opponent's move did not hit plays nothing: its reply goes.
+  if (XboardPondering) {
+    XboardPondering = Pondering = false;
+    if (PonderMissed) {
+      PonderMissed = false;
+      TakeBackGameMove();
+      return;
+    }
+  }
   if (!report) return;
 
   const Move move = Turn.Best;
@@ -209,6 +218,8 @@ void FinishTurn() {
     ResignCount = LastScore < -int64_t{ResignThreshold} ? ResignCount + 1 : 0;
     if (ResignCount > 2) WriteLine("resign");
   }
+  // Under xboard with pondering on, the engine thinks on the expected reply next.
+  PonderDue = XboardMode && PonderOn && !ForceMode && !AnalyzeMode && reply != 0;
 }
 
 }  // namespace
@@ -256,7 +267,10 @@ void ChooseAndReportMove() {
 
   // 2. Otherwise the search.
   if (move == 0) {
+    // A ponder search has no clock until its hit: the moves to the control are counted then.
+    const int movesLeft = MovesLeft;
     AllocateTime();
+    if (XboardPondering) MovesLeft = movesLeft;
     SearchAge = static_cast<uint8_t>((SearchAge + 1) % AgeCount);
     RetryFailedTables();
     BeginSlices();
@@ -265,6 +279,27 @@ void ChooseAndReportMove() {
   }
   Turn.Best = move;
   FinishTurn();
+}
+
+void StartPonder() {
+  const Move reply = ExpectedReply;
+  if (reply == 0 || ExpectedReplyKey != PlyStates[1].Key || ParseGameMove(MoveText(reply)) != reply)
+    return;
+  // The expected reply on the board; no pondering where the game would end with it, or where
+  // the book would answer it.
+  RecordGameMove(reply);
+  bool legal = false;
+  ForEachLegalMove(SideToMove, 1, [&](Move) { legal = true; });
+  const bool drawn =
+      HalfMoveClock[1] >= FiftyMoveHalfMoves || IsGameRepetition() || MateImpossible();
+  if (!legal || drawn || (UseBook && OwnBook && BookProbe(GameMoveCount) > 1)) {
+    TakeBackGameMove();
+    return;
+  }
+  PonderReply = reply;
+  PonderMissed = false;
+  XboardPondering = Pondering = true;
+  ChooseAndReportMove();
 }
 
 void ContinueTurn() {

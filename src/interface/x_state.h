@@ -64,6 +64,15 @@ struct InterfaceState {
   // answers (0: none).
   Move ExpectedReply = 0;
   uint64_t ExpectedReplyKey = 0;
+  // xboard pondering ("hard"): after its move the engine thinks on the expected reply, made on
+  // the board, until the opponent's move comes: that reply is a hit (the search goes on, timed
+  // from then); another move, or any other line but the clocks, ping and post, is a miss (the
+  // search ends without a move, the reply is taken back and the line carried out).
+  bool PonderOn = false;
+  bool PonderDue = false;        // the engine has moved: the ponder search comes next
+  bool XboardPondering = false;  // the engine's turn under way began as a ponder search
+  bool PonderMissed = false;
+  Move PonderReply = 0;
   // The key of the start of the last UCI "position" (0: none yet): the game goes on while
   // the start stays the same.
   uint64_t UciStartKey = 0;
@@ -161,6 +170,11 @@ inline bool& OwnBook = Interface.OwnBook;
 inline int& MoveOverhead = Interface.MoveOverhead;
 inline Move& ExpectedReply = Interface.ExpectedReply;
 inline uint64_t& ExpectedReplyKey = Interface.ExpectedReplyKey;
+inline bool& PonderOn = Interface.PonderOn;
+inline bool& PonderDue = Interface.PonderDue;
+inline bool& XboardPondering = Interface.XboardPondering;
+inline bool& PonderMissed = Interface.PonderMissed;
+inline Move& PonderReply = Interface.PonderReply;
 inline uint64_t& UciStartKey = Interface.UciStartKey;
 inline bool& NoPosition = Interface.NoPosition;
 inline std::deque<std::string>& PendingLines = Interface.PendingLines;

@@ -101,6 +101,10 @@ void XboardOption(std::string_view, std::string_view rest) {
   }
 }
 
+// "hard" and "easy": pondering on and off.
+void XboardHard(std::string_view, std::string_view) { PonderOn = true; }
+void XboardEasy(std::string_view, std::string_view) { PonderOn = false; }
+
 // "memory N": N megabytes for all the hash tables together.
 void XboardMemory(std::string_view, std::string_view rest) { SetMemory(Number(rest)); }
 
