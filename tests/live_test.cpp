@@ -297,6 +297,27 @@ TEST(LiveXboard, AnalysisFollowsTheBoard) {
   for (const std::string& seen : engine.Seen()) EXPECT_NE(seen.rfind("move ", 0), 0u) << seen;
 }
 
+// Pondering under xboard: after its move the engine thinks on the reply its line expects;
+// when that reply comes, the move follows within the clock's allotment from then on.
+TEST(LiveXboard, PonderHitKeepsTheClock) {
+  LiveEngine engine;
+  StartXboard(engine);
+  engine.Send("new\nhard\npost\nlevel 0 0:20 0\ntime 2000\notim 2000\ne2e4\n");
+  std::string move;
+  ASSERT_GE(engine.WaitFor("^move ", AtOnce + 2, &move), 0);
+  // The reply: the second move of the last thinking line before the move.
+  std::string reply;
+  for (const std::string& line : engine.Seen()) {
+    std::smatch m;
+    if (std::regex_match(line, m, std::regex("[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ \\S+ (\\S+) .*")))
+      reply = m[1];
+  }
+  ASSERT_FALSE(reply.empty());
+  EXPECT_FALSE(engine.Comes("^move ", Quiet));  // pondering: no move of its own
+  engine.Send("time 1900\notim 1900\n" + reply + "\n");
+  EXPECT_TRUE(engine.Comes("^move [a-h][1-8][a-h][1-8]", AtOnce));
+}
+
 // Analysis without "force" plays no move either, after a move made on the board or after
 // "exit"; "quit" ends it and the program at once.
 TEST(LiveXboard, AnalysisNeverPlaysAndQuitEndsIt) {
