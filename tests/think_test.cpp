@@ -116,7 +116,8 @@ TEST(MultiPv, LinesAreDistinctBestFirstAndKeepToTheListedMoves) {
     const int lines = listed ? 3 : 4;
     std::map<int, std::vector<std::pair<int, std::string>>> byDepth;  // score, first move
     const std::regex form(
-        "info depth ([0-9]+) multipv ([0-9]+) .* score cp (-?[0-9]+) .*pv (\\S+) .*");
+        "info depth ([0-9]+) (?:seldepth [0-9]+ )?multipv ([0-9]+) .* score cp (-?[0-9]+) .*pv "
+        "(\\S+) .*");
     for (std::string line; std::getline(out, line);) {
       std::smatch m;
       ASSERT_TRUE(std::regex_match(line, m, form)) << line;

@@ -131,6 +131,7 @@ int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
   // 1. Count the node; past the stack only the evaluation; draws; the mate-distance cut.
   NodeCount++;
   NodeCountdown--;
+  if (ply > SelDepth) SelDepth = ply;
   if (ply > MaxPly - 1) return Evaluate(side, ply, alpha, beta);
   if (HalfMoveClock[ply] >= FiftyMoveHalfMoves) return 0;
   RecordKey(HistoryBase + ply - 1, state.Key);

@@ -67,6 +67,7 @@ double LastPollTime;
 int RootMoveNumber;
 void (*SearchListener)() = nullptr;
 int IterationDepth;
+int SelDepth;
 bool TbRootWin;
 
 Move PvTable[PlyCount][PlyCount + 2];
@@ -117,6 +118,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
 
   // 1. Count the node, poll the clock now and then; past the stack or the time, unwind.
   NodeCount++;
+  if (ply > SelDepth) SelDepth = ply;
   if (--NodeCountdown <= 0 && CheckTime()) StopFlag = true;
   if (ply > MaxPly - 1 || StopFlag) return beta;
 

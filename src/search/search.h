@@ -28,6 +28,7 @@ extern void (*SearchListener)();
 // milliseconds at any node rate.
 constexpr int64_t ListeningPollNodes = 2048;
 extern int IterationDepth;  // depth of the current iteration
+extern int SelDepth;        // the deepest ply the current iteration has reached (1: the root)
 extern bool TbRootWin;      // a root move is a table win: no further iteration
 
 // Row p holds the principal variation from ply p on; PvLast[p] is the last ply it covers.

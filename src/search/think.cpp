@@ -110,6 +110,8 @@ void PrintLine(int depth, int score, const char* bound, const Move* pv, int leng
             std::to_string(NodeCount) + " ";
   } else {
     line += "info depth " + std::to_string(depth) + " ";
+    // The plies below the root the iteration has reached, where it has searched any.
+    if (SelDepth > 1) line += "seldepth " + std::to_string(SelDepth - 1) + " ";
     if (multipv > 0) line += "multipv " + std::to_string(multipv) + " ";
     line += "time " + std::to_string(t * 10) + " ";
     line += "nodes " + std::to_string(NodeCount) + " ";
@@ -161,6 +163,7 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
   };
   for (int depth = firstDepth; depth <= limit; depth++) {
     IterationDepth = depth;
+    SelDepth = 0;
     for (int k = 1; k <= lines; k++) {
       const int last = Lines[k].Score;
       int alpha = -Infinity, beta = Infinity;
@@ -260,6 +263,7 @@ Move Think() {
   // 3. Iterations, each searched again in a wider window until its score lies inside one.
   for (int depth = firstDepth; depth <= limit; depth++) {
     IterationDepth = depth;
+    SelDepth = 0;
     int s;
     bool accepted;
     for (;;) {
