@@ -32,16 +32,22 @@ gui_cleanup() {
   fi
 }
 
+gui_displays=0  # displays started so far
+
 # gui_start_display SECONDS: starts Xvfb for that long and sets `display` to its number
 # (Xvfb picks a free one and writes it to descriptor 5); exits when it does not come up.
+# Each display has files of its own: with one file for all, a second display could read the
+# first one's number, just before its own Xvfb emptied the file.
 gui_start_display() {
+  local number="$work/display.$gui_displays" log="$work/xvfb.$gui_displays.log"
+  gui_displays=$((gui_displays + 1))
   timeout -k 5 "$1" Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp \
-    5>"$work/display" >"$work/xvfb.log" 2>&1 &
+    5>"$number" >"$log" 2>&1 &
   groups+=($!)
   for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
+    [[ -s "$number" ]] && break
     sleep 0.1
   done
-  display=$(tr -d '[:space:]' <"$work/display")
-  [[ -n "$display" ]] || { echo "FAIL: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+  display=$(tr -d '[:space:]' <"$number" 2>/dev/null)
+  [[ -n "$display" ]] || { echo "FAIL: Xvfb did not start" >&2; cat "$log" >&2; exit 1; }
 }

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Velmo with real clients, all at once:
 #   - xboard (under a virtual X display) runs a two-game match of Velmo speaking xboard
-#     against fairymax, and another of Velmo speaking UCI through polyglot against fairymax;
-#     the saved games and the logs are then checked (check_pgn.py);
+#     against fairymax, and another of Velmo speaking UCI through polyglot against fairymax,
+#     both with pondering on; the saved games and the logs are then checked (check_pgn.py),
+#     and so are Velmo's features and its answers to xboard's settings, xboard's "hard" and
+#     Velmo's thinking on the opponent's time, and polyglot's "go ponder" and what ended it;
+#   - a third two-game match of Velmo speaking xboard against fairymax starts from a position
+#     where White mates in four: Velmo's thinking lines must give xboard's mate scores, 100000
+#     plus the moves to the mate as White, minus that as Black;
 #   - uci_game.py plays two whole UCI games of Velmo against stockfish, checking every move.
 # usage: tests/gui/run_all.sh [path/to/velmo]   (default build/velmo; about a minute)
 # Needs Debian's xboard, xvfb, fairymax, polyglot, stockfish and python3. Exits non-zero,
@@ -27,25 +32,37 @@ trap 'exit 130' INT TERM
 gui_start_display $((limit + 30))
 
 # One match: xboard runs two games (colours alternating) and exits; the rest of its
-# arguments choose the protocol and the clock.
+# arguments choose the protocol, pondering and the clock. Velmo speaking xboard is also given
+# settings as a user's would be: a folder for its tables (xboard sends "egtpath velmo") and
+# options of its Engine Settings dialog (xboard sends "option NAME=VALUE"), both as the
+# engine has them by default, so that the games are the same.
 match() {
   local name=$1
   shift
-  local dir="$work/$name"
+  local dir="$work/$name" settings=()
+  [[ " $* " == *" -fUCI "* ]] ||
+    settings=(-egtFormats "velmo:$dir/velmo" -firstOptions "MultiPV=1,Resign=750,Book=1,Tables=.")
   mkdir -p "$dir/velmo" "$dir/fairymax" "$dir/home"
   HOME="$dir/home" DISPLAY=":$display" timeout -k 5 "$limit" xboard \
     -fcp "$here/engine.sh $velmo" -fd "$dir/velmo" -scp "$here/fairymax.sh" -sd "$dir/fairymax" \
-    -matchGames 2 -xponder -autoCallFlag true -xexit -saveSettingsOnExit false \
-    -adjudicateDrawMoves 100 -saveGameFile "$dir/games.pgn" \
+    -matchGames 2 -autoCallFlag true -xexit -saveSettingsOnExit false \
+    -adjudicateDrawMoves 100 -saveGameFile "$dir/games.pgn" "${settings[@]}" \
     -debugMode true -nameOfDebugFile "$dir/xboard.debug" "$@" >"$dir/xboard.out" 2>&1 &
   groups+=($!)
   jobs_started+=("$name:$!")
 }
 
+# White mates in four: 1. Nf7+ Kg8 2. Nh6+ Kh8 3. Qg8+ Rxg8 4. Nf7#.
+echo '4r2k/6pp/8/3Q2N1/8/8/5PPP/6K1 w - - 0 1' >"$work/mate.fen"
+# What check_pgn.py looks at beyond the games, for each match.
+declare -A checks=([xboard]="--xboard --ponder" [uci-polyglot]="--ponder"
+  [mate]="--xboard --mate 4")
+
 jobs_started=()
-match xboard -tc 0:10 -inc 0.1
-match uci-polyglot -fUCI -mps 40 -tc 0:10 \
+match xboard -ponder -tc 0:10 -inc 0.1
+match uci-polyglot -ponder -fUCI -mps 40 -tc 0:10 \
   -adapterCommand 'polyglot -noini -log true -lf "%fd/polyglot.log" -ec "%fcp" -ed "%fd"'
+match mate -xponder -loadPositionFile "$work/mate.fen" -matchPause 1000 -tc 0:10 -inc 0.1
 mkdir -p "$work/uci"
 timeout -k 5 "$limit" python3 "$here/uci_game.py" "$velmo" --dir "$work/uci" \
   >"$work/uci/out" 2>&1 &
@@ -70,8 +87,9 @@ for entry in "${jobs_started[@]}"; do
     fi
     continue
   fi
-  python3 "$here/check_pgn.py" "$name" 2 "$dir/games.pgn" "$dir/velmo/engine-exit.txt" \
-    "$dir/xboard.debug" "$dir/velmo/polyglot.log"
+  # shellcheck disable=SC2086  # the checks are a list of options
+  python3 "$here/check_pgn.py" ${checks[$name]} "$name" 2 "$dir/games.pgn" \
+    "$dir/velmo/engine-exit.txt" "$dir/xboard.debug" "$dir/velmo/polyglot.log"
   checked=$?
   if ((code == 124)); then
     echo "FAIL $name: xboard did not end the match within $limit s" >&2
@@ -93,7 +111,7 @@ for entry in "${jobs_started[@]}"; do
   fi
 done
 
-# One count for each of the three jobs: the two matches and the stockfish games.
+# One count for each of the four jobs: the three matches and the stockfish games.
 echo "gui: $passed passed, $failed failed"
 ((failed)) && exit 1
 status=0
