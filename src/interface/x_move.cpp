@@ -299,6 +299,9 @@ void StartPonder() {
   PonderReply = reply;
   PonderMissed = false;
   XboardPondering = Pondering = true;
+  // The thinking lines of a ponder search begin after the reply: xboard is told the reply
+  // first, as the protocol asks of lines that leave it out.
+  WriteLine("Hint: " + MoveText(reply));
   ChooseAndReportMove();
 }
 
