@@ -46,12 +46,12 @@ void Walk(int side, int ply, int depth) {
 void CheckTakenPosition() {
   const PlyState& state = PlyStates[1];
   const int side = SideToMove;
-  fuzz::Require(PopCount(WhiteKing) == 1 && PopCount(BlackKing) == 1, "one king a side");
-  fuzz::Require(
-      LowestSquare(WhiteKing) == state.WhiteKingSq && LowestSquare(BlackKing) == state.BlackKingSq,
-      "king squares");
-  fuzz::Require(!((WhitePawns | BlackPawns) & (RankMask[0] | RankMask[7])), "pawn ranks");
-  fuzz::Require(PopCount(WhitePieces) <= 16 && PopCount(BlackPieces) <= 16, "men per side");
+  fuzz::Require(PopCount(WhiteKing()) == 1 && PopCount(BlackKing()) == 1, "one king a side");
+  fuzz::Require(LowestSquare(WhiteKing()) == state.WhiteKingSq &&
+                    LowestSquare(BlackKing()) == state.BlackKingSq,
+                "king squares");
+  fuzz::Require(!((WhitePawns() | BlackPawns()) & (RankMask[0] | RankMask[7])), "pawn ranks");
+  fuzz::Require(PopCount(WhitePieces()) <= 16 && PopCount(BlackPieces()) <= 16, "men per side");
   fuzz::Require(!IsAttackedBy(side, KingSquare(state, 1 - side)), "side not to move in check");
   fuzz::Require(state.InCheck == IsAttackedBy(1 - side, KingSquare(state, side)), "check flag");
   const auto home = [](Bitboard king, int k, Bitboard rooks, int r) {
@@ -59,17 +59,17 @@ void CheckTakenPosition() {
   };
   const int rights = state.Castling;
   fuzz::Require((rights & ~15) == 0, "castling bits");
-  fuzz::Require(!(rights & 1) || home(WhiteKing, 4, WhiteRooks, 7), "white short castling");
-  fuzz::Require(!(rights & 2) || home(WhiteKing, 4, WhiteRooks, 0), "white long castling");
-  fuzz::Require(!(rights & 4) || home(BlackKing, 60, BlackRooks, 63), "black short castling");
-  fuzz::Require(!(rights & 8) || home(BlackKing, 60, BlackRooks, 56), "black long castling");
+  fuzz::Require(!(rights & 1) || home(WhiteKing(), 4, WhiteRooks(), 7), "white short castling");
+  fuzz::Require(!(rights & 2) || home(WhiteKing(), 4, WhiteRooks(), 0), "white long castling");
+  fuzz::Require(!(rights & 4) || home(BlackKing(), 60, BlackRooks(), 63), "black short castling");
+  fuzz::Require(!(rights & 8) || home(BlackKing(), 60, BlackRooks(), 56), "black long castling");
   const int ep = state.EpSquare;
   if (ep != 0) {
     const bool white = side == White;
     fuzz::Require(ep > 0 && ep < 64 && RankOfSquare(ep) == (white ? 5 : 2), "en passant rank");
-    const Bitboard enemyPawns = white ? BlackPawns : WhitePawns;
+    const Bitboard enemyPawns = white ? BlackPawns() : WhitePawns();
     fuzz::Require((enemyPawns & SquareMask[white ? ep - 8 : ep + 8]) != 0, "pawn past it");
-    fuzz::Require(!(AllPieces & (SquareMask[ep] | SquareMask[white ? ep + 8 : ep - 8])),
+    fuzz::Require(!(AllPieces() & (SquareMask[ep] | SquareMask[white ? ep + 8 : ep - 8])),
                   "en passant squares empty");
   }
 }

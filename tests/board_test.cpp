@@ -73,7 +73,7 @@ TEST(Attacks, SlidersSeeTheFirstPieceOfEitherColour) {
   Place("4k3/8/8/8/P7/8/8/R3K3 w - -");
   EXPECT_TRUE(AttackedByWhite(Sq("a4")));  // the rook defends its own pawn
   EXPECT_FALSE(AttackedByWhite(Sq("a5")));
-  EXPECT_EQ(PopCount(RookAttacksOf(Sq("d5")) & ~AllPieces), 14 - 0);
+  EXPECT_EQ(PopCount(RookAttacksOf(Sq("d5")) & ~AllPieces()), 14 - 0);
 }
 
 TEST(Attacks, AttackersOfABlockedSquare) {
@@ -96,8 +96,8 @@ TEST(Attacks, IsAttackedByMatchesTheColourTests) {
     for (int s = 0; s < 64; s++) {
       EXPECT_EQ(IsAttackedBy(White, s), AttackedByWhite(s));
       EXPECT_EQ(IsAttackedBy(Black, s), AttackedByBlack(s));
-      EXPECT_EQ(AttackedByWhite(s), (AttackersOf(s) & WhitePieces) != 0) << fen << " " << s;
-      EXPECT_EQ(AttackedByBlack(s), (AttackersOf(s) & BlackPieces) != 0) << fen << " " << s;
+      EXPECT_EQ(AttackedByWhite(s), (AttackersOf(s) & WhitePieces()) != 0) << fen << " " << s;
+      EXPECT_EQ(AttackedByBlack(s), (AttackersOf(s) & BlackPieces()) != 0) << fen << " " << s;
     }
   }
 }

@@ -27,7 +27,7 @@ Verdict Judge(const char* fen) {
   WhiteCanWin = BlackCanWin = true;
   EvalWhiteKingSq = state.WhiteKingSq;
   EvalBlackKingSq = state.BlackKingSq;
-  AllPawns = WhitePawns | BlackPawns;
+  AllPawns = WhitePawns() | BlackPawns();
   EvalScore = state.Material;
   SetWinFlags(SideToMove, 1);
   ScaleUnwinnable();
@@ -177,7 +177,7 @@ TEST(WinFlags, PawnHoldsRookRace) {
     Place(r.fen);
     EvalWhiteKingSq = PlyStates[1].WhiteKingSq;
     EvalBlackKingSq = PlyStates[1].BlackKingSq;
-    const int colour = WhitePawns ? White : Black;
+    const int colour = WhitePawns() ? White : Black;
     EXPECT_EQ(PawnHoldsRook(colour, SideToMove), r.holds) << r.fen;
   }
 }

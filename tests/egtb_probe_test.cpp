@@ -70,7 +70,7 @@ class EgtbTest : public testing::Test {
 // The index of the board with the side of colour first named first, as the tables use it.
 int32_t IndexWithFirst(int first) {
   const MaterialRecord own = SideRecord(first), other = SideRecord(1 - first);
-  if (WhitePawns | BlackPawns) return PawnTableIndex(own, other, first == Black);
+  if (WhitePawns() | BlackPawns()) return PawnTableIndex(own, other, first == Black);
   return PieceTableIndex(own, other);
 }
 

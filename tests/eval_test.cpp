@@ -27,7 +27,7 @@ void PrepareState(int score, bool whiteCanWin = true, bool blackCanWin = true) {
   BlackCanWin = blackCanWin;
   EvalWhiteKingSq = PlyStates[1].WhiteKingSq;
   EvalBlackKingSq = PlyStates[1].BlackKingSq;
-  AllPawns = WhitePawns | BlackPawns;
+  AllPawns = WhitePawns() | BlackPawns();
 }
 
 TEST(EvalDriver, StartPositionIsTheTempoForEitherSide) {

@@ -176,12 +176,12 @@ TEST(Keys, SideEnPassantAndCastling) {
 
 TEST(Keys, InconsistentBoardIsReported) {
   Place(StartFen);
-  const Bitboard savedAll = AllPieces;
-  AllPieces |= SquareMask[Sq("e4")];  // a square no piece board holds
+  const Bitboard savedAll = AllPieces();
+  AllPieces() |= SquareMask[Sq("e4")];  // a square no piece board holds
   testing::internal::CaptureStdout();
   const uint64_t key = FullKey(White, 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error in BitBoards!\n");
-  AllPieces = savedAll;
+  AllPieces() = savedAll;
   EXPECT_EQ(key, PlyStates[1].Key);
 }
 

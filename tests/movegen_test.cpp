@@ -113,9 +113,9 @@ TEST(Quiets, Castling) {
   // The rook may be gone while the right stays in a search record.
   Place("4k3/8/8/8/8/8/8/4K2R w K -");
   PlyStates[1].Castling = 1;
-  WhiteRooks = WhiteRooksQueens = 0;
-  WhitePieces &= ~SquareMask[Sq("h1")];
-  AllPieces &= ~SquareMask[Sq("h1")];
+  WhiteRooks() = WhiteRooksQueens() = 0;
+  WhitePieces() &= ~SquareMask[Sq("h1")];
+  AllPieces() &= ~SquareMask[Sq("h1")];
   GenerateQuiets(White, 1);
   const auto moves = Row(QuietList[1]);
   EXPECT_EQ(std::find(moves.begin(), moves.end(), CastleMoveWK), moves.end());

@@ -116,7 +116,7 @@ int PassedTerms(const char* fen, bool endgame, int side = White) {
   Place(fen);
   EvalWhiteKingSq = PlyStates[1].WhiteKingSq;
   EvalBlackKingSq = PlyStates[1].BlackKingSq;
-  AllPawns = WhitePawns | BlackPawns;
+  AllPawns = WhitePawns() | BlackPawns();
   EvaluatePawns(1);
   EndgamePhase = endgame;
   EvalScore = 0;

@@ -61,10 +61,10 @@ TEST(PrecomputedTables, SlidingLookupsAgreeWithWalkingTheLines) {
   for (int trial = 0; trial < 3000; trial++) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
     const Bitboard occupied = seed & (seed >> 7) & (seed << 3);  // sparse and dense mixes
-    AllPieces = occupied;
-    RotatedFiles = RotatedOccupancy(occupied, RotatedFilesIndex);
-    RotatedA1H8 = RotatedOccupancy(occupied, RotatedA1H8Index);
-    RotatedA8H1 = RotatedOccupancy(occupied, RotatedA8H1Index);
+    AllPieces() = occupied;
+    RotatedFiles() = RotatedOccupancy(occupied, RotatedFilesIndex);
+    RotatedA1H8() = RotatedOccupancy(occupied, RotatedA1H8Index);
+    RotatedA8H1() = RotatedOccupancy(occupied, RotatedA8H1Index);
     for (int s = 0; s < 64; s++) {
       ASSERT_EQ(RankAttacksOf(s), WalkAttacks(s, occupied, {{1, 0}, {-1, 0}}));
       ASSERT_EQ(FileAttacksOf(s), WalkAttacks(s, occupied, {{0, 1}, {0, -1}}));

@@ -39,7 +39,7 @@ void Prepare(const std::string& men, const std::string& castling = "-") {
   EvalScore = 0;
   EvalWhiteKingSq = PlyStates[1].WhiteKingSq;
   EvalBlackKingSq = PlyStates[1].BlackKingSq;
-  AllPawns = WhitePawns | BlackPawns;
+  AllPawns = WhitePawns() | BlackPawns();
 }
 
 // The unit counts are set on the record, so the thresholds are met exactly; a queen needs 13

@@ -7,15 +7,15 @@
 
 namespace velmo {
 
-inline Bitboard RankAttacksOf(int s) { return RankAttacks[s][(AllPieces >> (s & 56)) & 255]; }
+inline Bitboard RankAttacksOf(int s) { return RankAttacks[s][(AllPieces() >> (s & 56)) & 255]; }
 inline Bitboard FileAttacksOf(int s) {
-  return FileAttacks[s][(RotatedFiles >> ((s & 7) << 3)) & 255];
+  return FileAttacks[s][(RotatedFiles() >> ((s & 7) << 3)) & 255];
 }
 inline Bitboard DiagA1H8AttacksOf(int s) {
-  return DiagA1H8Attacks[s][(RotatedA1H8 >> DiagShiftA1H8[s]) & DiagMaskA1H8[s]];
+  return DiagA1H8Attacks[s][(RotatedA1H8() >> DiagShiftA1H8[s]) & DiagMaskA1H8[s]];
 }
 inline Bitboard DiagA8H1AttacksOf(int s) {
-  return DiagA8H1Attacks[s][(RotatedA8H1 >> DiagShiftA8H1[s]) & DiagMaskA8H1[s]];
+  return DiagA8H1Attacks[s][(RotatedA8H1() >> DiagShiftA8H1[s]) & DiagMaskA8H1[s]];
 }
 inline Bitboard RookAttacksOf(int s) { return RankAttacksOf(s) | FileAttacksOf(s); }
 inline Bitboard BishopAttacksOf(int s) { return DiagA8H1AttacksOf(s) | DiagA1H8AttacksOf(s); }
@@ -39,11 +39,11 @@ inline Bitboard PieceAttacksOf(int type, int s) {
 
 // Every piece of either colour that attacks s.
 inline Bitboard AttackersOf(int s) {
-  return (BishopAttacksOf(s) & (WhiteBishopsQueens | BlackBishopsQueens)) |
-         (PawnAttacksWhite[s] & BlackPawns) | (PawnAttacksBlack[s] & WhitePawns) |
-         (KnightAttacks[s] & (WhiteKnights | BlackKnights)) |
-         (RookAttacksOf(s) & (WhiteRooksQueens | BlackRooksQueens)) |
-         (KingAttacks[s] & (WhiteKing | BlackKing));
+  return (BishopAttacksOf(s) & (WhiteBishopsQueens() | BlackBishopsQueens())) |
+         (PawnAttacksWhite[s] & BlackPawns()) | (PawnAttacksBlack[s] & WhitePawns()) |
+         (KnightAttacks[s] & (WhiteKnights() | BlackKnights())) |
+         (RookAttacksOf(s) & (WhiteRooksQueens() | BlackRooksQueens())) |
+         (KingAttacks[s] & (WhiteKing() | BlackKing()));
 }
 
 // Whether side attacks s; sliders are looked up only when one stands on a line through s.

@@ -25,28 +25,28 @@ struct Position {
 
 alignas(64) extern Position Board;
 
-inline Bitboard& WhitePawns = Board.Men[White][Pawn];
-inline Bitboard& BlackPawns = Board.Men[Black][Pawn];
-inline Bitboard& WhiteKnights = Board.Men[White][Knight];
-inline Bitboard& BlackKnights = Board.Men[Black][Knight];
-inline Bitboard& WhiteBishops = Board.Men[White][Bishop];
-inline Bitboard& BlackBishops = Board.Men[Black][Bishop];
-inline Bitboard& WhitePieces = Board.Men[White][0];
-inline Bitboard& BlackPieces = Board.Men[Black][0];
-inline Bitboard& WhiteRooksQueens = Board.RooksQueens[White];
-inline Bitboard& WhiteBishopsQueens = Board.BishopsQueens[White];
-inline Bitboard& BlackRooksQueens = Board.RooksQueens[Black];
-inline Bitboard& BlackBishopsQueens = Board.BishopsQueens[Black];
-inline Bitboard& WhiteRooks = Board.Men[White][Rook];
-inline Bitboard& BlackRooks = Board.Men[Black][Rook];
-inline Bitboard& WhiteQueens = Board.Men[White][Queen];
-inline Bitboard& BlackQueens = Board.Men[Black][Queen];
-inline Bitboard& WhiteKing = Board.Men[White][King];
-inline Bitboard& BlackKing = Board.Men[Black][King];
-inline Bitboard& AllPieces = Board.AllPieces;
-inline Bitboard& RotatedFiles = Board.RotatedFiles;
-inline Bitboard& RotatedA1H8 = Board.RotatedA1H8;
-inline Bitboard& RotatedA8H1 = Board.RotatedA8H1;
+inline Bitboard& WhitePawns() { return Board.Men[White][Pawn]; }
+inline Bitboard& BlackPawns() { return Board.Men[Black][Pawn]; }
+inline Bitboard& WhiteKnights() { return Board.Men[White][Knight]; }
+inline Bitboard& BlackKnights() { return Board.Men[Black][Knight]; }
+inline Bitboard& WhiteBishops() { return Board.Men[White][Bishop]; }
+inline Bitboard& BlackBishops() { return Board.Men[Black][Bishop]; }
+inline Bitboard& WhitePieces() { return Board.Men[White][0]; }
+inline Bitboard& BlackPieces() { return Board.Men[Black][0]; }
+inline Bitboard& WhiteRooksQueens() { return Board.RooksQueens[White]; }
+inline Bitboard& WhiteBishopsQueens() { return Board.BishopsQueens[White]; }
+inline Bitboard& BlackRooksQueens() { return Board.RooksQueens[Black]; }
+inline Bitboard& BlackBishopsQueens() { return Board.BishopsQueens[Black]; }
+inline Bitboard& WhiteRooks() { return Board.Men[White][Rook]; }
+inline Bitboard& BlackRooks() { return Board.Men[Black][Rook]; }
+inline Bitboard& WhiteQueens() { return Board.Men[White][Queen]; }
+inline Bitboard& BlackQueens() { return Board.Men[Black][Queen]; }
+inline Bitboard& WhiteKing() { return Board.Men[White][King]; }
+inline Bitboard& BlackKing() { return Board.Men[Black][King]; }
+inline Bitboard& AllPieces() { return Board.AllPieces; }
+inline Bitboard& RotatedFiles() { return Board.RotatedFiles; }
+inline Bitboard& RotatedA1H8() { return Board.RotatedA1H8; }
+inline Bitboard& RotatedA8H1() { return Board.RotatedA8H1; }
 
 // Material by piece type as the records count it (the king counts nothing), and piece units:
 // 3 a knight or bishop, 5 a rook, 9 a queen.
@@ -170,19 +170,19 @@ inline Bitboard PopLowest(Bitboard b) { return b & (b - 1); }
 // commonest pieces are tested first.
 inline int PieceOn(int s) {
   const Bitboard bit = Bitboard(1) << s;
-  if (!(AllPieces & bit)) return 0;
-  if (WhitePawns & bit) return Pawn;
-  if (BlackPawns & bit) return -Pawn;
-  if (WhiteKnights & bit) return Knight;
-  if (WhiteBishops & bit) return Bishop;
-  if (WhiteRooks & bit) return Rook;
-  if (BlackKnights & bit) return -Knight;
-  if (BlackBishops & bit) return -Bishop;
-  if (BlackRooks & bit) return -Rook;
-  if (WhiteQueens & bit) return Queen;
-  if (WhiteKing & bit) return King;
-  if (BlackQueens & bit) return -Queen;
-  if (BlackKing & bit) return -King;
+  if (!(AllPieces() & bit)) return 0;
+  if (WhitePawns() & bit) return Pawn;
+  if (BlackPawns() & bit) return -Pawn;
+  if (WhiteKnights() & bit) return Knight;
+  if (WhiteBishops() & bit) return Bishop;
+  if (WhiteRooks() & bit) return Rook;
+  if (BlackKnights() & bit) return -Knight;
+  if (BlackBishops() & bit) return -Bishop;
+  if (BlackRooks() & bit) return -Rook;
+  if (WhiteQueens() & bit) return Queen;
+  if (WhiteKing() & bit) return King;
+  if (BlackQueens() & bit) return -Queen;
+  if (BlackKing() & bit) return -King;
   return 0;
 }
 

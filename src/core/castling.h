@@ -105,7 +105,7 @@ inline constexpr std::array<int32_t, 64> CastleRightsMask = [] {
 template <int Side>
 [[gnu::always_inline]] inline bool CastlingAllowed(const CastlingRule& rule, int rights,
                                                    Bitboard unattacked) {
-  if (!(rights & rule.Right) || (AllPieces & rule.Empty) ||
+  if (!(rights & rule.Right) || (AllPieces() & rule.Empty) ||
       !(Board.Men[Side][Rook] & SquareMask[rule.RookFrom]))
     return false;
   for (Bitboard b = unattacked; b; b = PopLowest(b))

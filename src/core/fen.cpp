@@ -92,9 +92,9 @@ bool ReadFen(std::string_view s) {
 }
 
 bool PlacementIsLegal() {
-  if (PopCount(WhiteKing) != 1 || PopCount(BlackKing) != 1) return false;
-  if ((WhitePawns | BlackPawns) & (RankMask[0] | RankMask[7])) return false;
-  if (PopCount(WhitePieces) > 16 || PopCount(BlackPieces) > 16) return false;
+  if (PopCount(WhiteKing()) != 1 || PopCount(BlackKing()) != 1) return false;
+  if ((WhitePawns() | BlackPawns()) & (RankMask[0] | RankMask[7])) return false;
+  if (PopCount(WhitePieces()) > 16 || PopCount(BlackPieces()) > 16) return false;
   const PlyState& state = PlyStates[1];
   return SideToMove == White ? !AttackedByWhite(state.BlackKingSq)
                              : !AttackedByBlack(state.WhiteKingSq);
@@ -112,7 +112,7 @@ void DropImpossibleRights() {
   const int pawnSquare = ep - forward, startSquare = ep + forward;
   const Bitboard enemyPawns = Board.Men[1 - SideToMove][Pawn];
   if (RankOf[ep] != OwnRank(SideToMove, Rank6) || !(enemyPawns & SquareMask[pawnSquare]) ||
-      (AllPieces & (SquareMask[ep] | SquareMask[startSquare])))
+      (AllPieces() & (SquareMask[ep] | SquareMask[startSquare])))
     state.EpSquare = 0;
 }
 
@@ -125,18 +125,18 @@ void DerivePosition(int side) {
     Board.RooksQueens[colour] = men[Rook] | men[Queen];
     Board.BishopsQueens[colour] = men[Bishop] | men[Queen];
   }
-  AllPieces = WhitePieces | BlackPieces;
-  RotatedFiles = RotatedA1H8 = RotatedA8H1 = 0;
-  for (Bitboard b = AllPieces; b; b = PopLowest(b)) {
+  AllPieces() = WhitePieces() | BlackPieces();
+  RotatedFiles() = RotatedA1H8() = RotatedA8H1() = 0;
+  for (Bitboard b = AllPieces(); b; b = PopLowest(b)) {
     const int s = LowestSquare(b);
-    RotatedFiles |= RotMaskFiles[s];
-    RotatedA1H8 |= RotMaskA1H8[s];
-    RotatedA8H1 |= RotMaskA8H1[s];
+    RotatedFiles() |= RotMaskFiles[s];
+    RotatedA1H8() |= RotMaskA1H8[s];
+    RotatedA8H1() |= RotMaskA8H1[s];
   }
 
   PlyState& state = PlyStates[1];
-  state.WhiteKingSq = WhiteKing ? LowestSquare(WhiteKing) : NoSquare;
-  state.BlackKingSq = BlackKing ? LowestSquare(BlackKing) : NoSquare;
+  state.WhiteKingSq = WhiteKing() ? LowestSquare(WhiteKing()) : NoSquare;
+  state.BlackKingSq = BlackKing() ? LowestSquare(BlackKing()) : NoSquare;
   state.WhiteUnits = PieceUnits(White);
   state.BlackUnits = PieceUnits(Black);
   state.Material = MaterialBalance();

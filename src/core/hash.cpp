@@ -37,7 +37,7 @@ void InitKeys() {
 
 uint64_t FullKey(int side, int epSquare) {
   uint64_t key = 0;
-  for (Bitboard b = AllPieces; b; b = PopLowest(b)) {
+  for (Bitboard b = AllPieces(); b; b = PopLowest(b)) {
     const int s = LowestSquare(b);
     const int piece = PieceOn(s);
     if (piece == 0) {
@@ -53,7 +53,7 @@ uint64_t FullKey(int side, int epSquare) {
 
 uint32_t FullPawnKey() {
   uint32_t key = 0;
-  for (Bitboard b = WhitePawns | BlackPawns; b; b = PopLowest(b)) {
+  for (Bitboard b = WhitePawns() | BlackPawns(); b; b = PopLowest(b)) {
     const int s = LowestSquare(b);
     const int piece = PieceOn(s);
     if (piece == Pawn)

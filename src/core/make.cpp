@@ -17,15 +17,15 @@ namespace velmo {
 namespace {
 
 inline void ToggleRotated(int s) {
-  RotatedFiles ^= RotMaskFiles[s];
-  RotatedA1H8 ^= RotMaskA1H8[s];
-  RotatedA8H1 ^= RotMaskA8H1[s];
+  RotatedFiles() ^= RotMaskFiles[s];
+  RotatedA1H8() ^= RotMaskA1H8[s];
+  RotatedA8H1() ^= RotMaskA8H1[s];
 }
 
 inline void ToggleRotated(int a, int b) {
-  RotatedFiles ^= RotMaskFiles[a] | RotMaskFiles[b];
-  RotatedA1H8 ^= RotMaskA1H8[a] | RotMaskA1H8[b];
-  RotatedA8H1 ^= RotMaskA8H1[a] | RotMaskA8H1[b];
+  RotatedFiles() ^= RotMaskFiles[a] | RotMaskFiles[b];
+  RotatedA1H8() ^= RotMaskA1H8[a] | RotMaskA1H8[b];
+  RotatedA8H1() ^= RotMaskA8H1[a] | RotMaskA8H1[b];
 }
 
 // By piece type: all ones where the type belongs to the diagonal or straight slider unions.
@@ -50,7 +50,7 @@ inline const CastlingRule& ToggleCastlingRook(int to) {
   const Bitboard rookSquares = SquareMask[rule.RookFrom] | SquareMask[rule.RookTo];
   TogglePiece<Side>(Rook, rookSquares);
   Board.Men[Side][0] ^= rookSquares;
-  AllPieces ^= rookSquares;
+  AllPieces() ^= rookSquares;
   ToggleRotated(rule.RookFrom, rule.RookTo);
   return rule;
 }
@@ -68,7 +68,7 @@ inline int ToggleEnPassantVictim(int to) {
   const int victim = to - StepForward<Side>;
   Board.Men[1 - Side][Pawn] ^= SquareMask[victim];
   Board.Men[1 - Side][0] ^= SquareMask[victim];
-  AllPieces ^= SquareMask[victim];
+  AllPieces() ^= SquareMask[victim];
   ToggleRotated(victim);
   return victim;
 }
@@ -181,7 +181,7 @@ bool MakeMoveT(Move move, int ply) {
 
   const Bitboard fromTo = SquareMask[from] | SquareMask[to];
   Board.Men[Side][0] ^= fromTo;
-  AllPieces ^= fromTo;
+  AllPieces() ^= fromTo;
   ToggleRotated(from, to);
 
   bool capture = (move & MoveCapture) != 0;
@@ -217,10 +217,10 @@ bool MakeMoveT(Move move, int ply) {
     HalfMoveClock[ply + 1] = 0;
     const int captured = CapturedBoardType(CapturedType(move));
     Board.Men[Enemy][0] ^= SquareMask[to];
-    AllPieces |= SquareMask[to];
-    RotatedFiles |= RotMaskFiles[to];
-    RotatedA1H8 |= RotMaskA1H8[to];
-    RotatedA8H1 |= RotMaskA8H1[to];
+    AllPieces() |= SquareMask[to];
+    RotatedFiles() |= RotMaskFiles[to];
+    RotatedA1H8() |= RotMaskA1H8[to];
+    RotatedA8H1() |= RotMaskA8H1[to];
     TogglePiece<Enemy>(captured, SquareMask[to]);
     key ^= PieceKey(Enemy, captured, to);
     if (captured == Pawn) next.PawnKey ^= PawnKeyOf(Enemy, to);
@@ -243,7 +243,7 @@ void UnmakeMoveT(Move move) {
   const int from = MoveFrom(move), to = MoveTo(move), type = MovingType(move);
   const Bitboard fromTo = SquareMask[from] | SquareMask[to];
   Board.Men[Side][0] ^= fromTo;
-  AllPieces ^= fromTo;
+  AllPieces() ^= fromTo;
   ToggleRotated(from, to);
 
   // A pawn's or king's own board changes as any piece's does (neither is in a slider union).
@@ -257,7 +257,7 @@ void UnmakeMoveT(Move move) {
   } else if (move & MoveCapture) {
     TogglePiece<Enemy>(CapturedBoardType(CapturedType(move)), SquareMask[to]);
     Board.Men[Enemy][0] ^= SquareMask[to];
-    AllPieces ^= SquareMask[to];
+    AllPieces() ^= SquareMask[to];
     ToggleRotated(to);
   }
 #ifndef NDEBUG

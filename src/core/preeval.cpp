@@ -22,15 +22,16 @@ int MaterialBalance() {
 }
 
 bool MateImpossible() {
-  if (WhitePawns | BlackPawns | WhiteRooks | BlackRooks | WhiteQueens | BlackQueens) return false;
-  const Bitboard knights = WhiteKnights | BlackKnights;
-  const Bitboard bishops = WhiteBishops | BlackBishops;
+  if (WhitePawns() | BlackPawns() | WhiteRooks() | BlackRooks() | WhiteQueens() | BlackQueens())
+    return false;
+  const Bitboard knights = WhiteKnights() | BlackKnights();
+  const Bitboard bishops = WhiteBishops() | BlackBishops();
   if (PopCount(knights | bishops) <= 1) return true;
   return knights == 0 && ((bishops & LightSquares) == 0 || (bishops & DarkSquares) == 0);
 }
 
 bool InsufficientMaterial(int ply) {
-  return (WhitePawns | BlackPawns) == 0 && PlyStates[ply].WhiteUnits <= 3 &&
+  return (WhitePawns() | BlackPawns()) == 0 && PlyStates[ply].WhiteUnits <= 3 &&
          PlyStates[ply].BlackUnits <= 3;
 }
 

@@ -22,14 +22,15 @@ bool BoardInvariantsHold() {
     if (Board.RooksQueens[side] != (men[Rook] | men[Queen])) return false;
     if (Board.BishopsQueens[side] != (men[Bishop] | men[Queen])) return false;
   }
-  if (AllPieces != (WhitePieces | BlackPieces)) return false;
-  for (Bitboard b = AllPieces; b; b = PopLowest(b)) {
+  if (AllPieces() != (WhitePieces() | BlackPieces())) return false;
+  for (Bitboard b = AllPieces(); b; b = PopLowest(b)) {
     const int s = LowestSquare(b);
     rotatedFiles |= RotMaskFiles[s];
     rotatedA1H8 |= RotMaskA1H8[s];
     rotatedA8H1 |= RotMaskA8H1[s];
   }
-  return rotatedFiles == RotatedFiles && rotatedA1H8 == RotatedA1H8 && rotatedA8H1 == RotatedA8H1;
+  return rotatedFiles == RotatedFiles() && rotatedA1H8 == RotatedA1H8() &&
+         rotatedA8H1 == RotatedA8H1();
 }
 
 bool PlyStateMatchesBoard(int ply, int side) {
@@ -53,7 +54,7 @@ bool PlyStateMatchesBoard(int ply, int side) {
   if (state.WhiteKingSq < 0 || state.WhiteKingSq > 63 || state.BlackKingSq < 0 ||
       state.BlackKingSq > 63)
     return false;
-  if (WhiteKing != SquareMask[state.WhiteKingSq] || BlackKing != SquareMask[state.BlackKingSq])
+  if (WhiteKing() != SquareMask[state.WhiteKingSq] || BlackKing() != SquareMask[state.BlackKingSq])
     return false;
   return balance == state.Material && armyUnits[White] == state.WhiteUnits &&
          armyUnits[Black] == state.BlackUnits && key == state.Key && pawnKey == state.PawnKey;

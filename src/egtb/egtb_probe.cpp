@@ -95,7 +95,7 @@ int PawnOf(int colour) { return LowestSquare(Board.Men[colour][Pawn]); }
 // The win score of winner from white's point of view: positive when white wins.
 int WinScore(WinTerms terms, int winner) {
   const int loser = 1 - winner;
-  const int whiteKing = LowestSquare(WhiteKing), blackKing = LowestSquare(BlackKing);
+  const int whiteKing = LowestSquare(WhiteKing()), blackKing = LowestSquare(BlackKing());
   const int winnerKing = winner == White ? whiteKing : blackKing;
   const int loserKing = winner == White ? blackKing : whiteKing;
   int score = WinBase;
@@ -166,7 +166,7 @@ bool DistanceFilesExist(const char* name) {
 
 int ProbeEndgameTables(int side, int ply) {
   // 1. The material, matched exactly against the rows.
-  if (PopCount(AllPieces) > 4 || !WhiteKing || !BlackKing) return NoTableResult;
+  if (PopCount(AllPieces()) > 4 || !WhiteKing() || !BlackKing()) return NoTableResult;
   const MaterialRecord records[2] = {SideRecord(White), SideRecord(Black)};
   const TableNameText material = TableName(records[White], records[Black]);
   const ProbeRow* row = nullptr;
@@ -180,7 +180,7 @@ int ProbeEndgameTables(int side, int ply) {
   // 2. The table, loaded on first use; a split table's half by the pawn's file.
   int table = row->Table;
   if (row->Split) {
-    const int file = FileOfSquare(LowestSquare(WhitePawns | BlackPawns));
+    const int file = FileOfSquare(LowestSquare(WhitePawns() | BlackPawns()));
     if (file >= 2 && file <= 5) table++;  // c to f: the "CD" half
   }
   if (!TableLoaded[table] && !LoadTableForProbe(table)) return NoTableResult;
@@ -223,7 +223,7 @@ int ProbeEndgameTables(int side, int ply) {
 }
 
 int RootProbe(int side) {
-  if (PopCount(AllPieces) > 4 || !WhiteKing || !BlackKing) return NoRootResult;
+  if (PopCount(AllPieces()) > 4 || !WhiteKing() || !BlackKing()) return NoRootResult;
   const MaterialRecord records[2] = {SideRecord(White), SideRecord(Black)};
   const MaterialRecord& own = records[side];
   const MaterialRecord& opponent = records[1 - side];

@@ -82,7 +82,7 @@ void EvaluatePawnless(int side, int ply) {
   }
 
   const int distance = Distance[EvalKingSq[White]][EvalKingSq[Black]];
-  if ((WhiteRooksQueens | BlackRooksQueens) == 0 &&
+  if ((WhiteRooksQueens() | BlackRooksQueens()) == 0 &&
       (DriveToBishopCorner<White>(state, distance) || DriveToBishopCorner<Black>(state, distance)))
     return;
 
@@ -96,12 +96,12 @@ void EvaluatePawnless(int side, int ply) {
 void HalveOppositeBishops(int ply) {
   const PlyState& state = PlyStates[ply];
   // Three units and a bishop: the bishop is the side's only piece.
-  if (state.WhiteUnits != 3 || state.BlackUnits != 3 || !WhiteBishops || !BlackBishops) return;
-  const bool opposite = (WhiteBishops & LightSquares) ? (BlackBishops & DarkSquares) != 0
-                                                      : (BlackBishops & LightSquares) != 0;
+  if (state.WhiteUnits != 3 || state.BlackUnits != 3 || !WhiteBishops() || !BlackBishops()) return;
+  const bool opposite = (WhiteBishops() & LightSquares) ? (BlackBishops() & DarkSquares) != 0
+                                                        : (BlackBishops() & LightSquares) != 0;
   if (!opposite) return;
-  const int whitePawns = PopCount(WhitePawns);
-  const int blackPawns = PopCount(BlackPawns);
+  const int whitePawns = PopCount(WhitePawns());
+  const int blackPawns = PopCount(BlackPawns());
   if (std::abs(whitePawns - blackPawns) < 2 || (whitePawns < 3 && blackPawns < 3)) EvalScore /= 2;
 }
 
@@ -110,7 +110,7 @@ int Evaluate(int side, int ply, int alpha, int beta) {
   CanWin[White] = CanWin[Black] = true;
   EvalKingSq[White] = state.WhiteKingSq;
   EvalKingSq[Black] = state.BlackKingSq;
-  AllPawns = WhitePawns | BlackPawns;
+  AllPawns = WhitePawns() | BlackPawns();
   EvalScore = state.Material;
 
   // Scaled while EvalScore is still the bare material, so it is the material edge of a side

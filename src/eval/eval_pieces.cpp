@@ -138,9 +138,9 @@ template <int Side>
 void AddBlockedCentrePawns() {
   const Bitboard pawns = Board.Men[Side][Pawn], bishops = Board.Men[Side][Bishop];
   constexpr int Penalty = Sign<Side> * BlockedCentrePenalty;
-  if (On(pawns, Flip<Side>(E2)) && On(AllPieces, Flip<Side>(E3)) && On(bishops, Flip<Side>(F1)))
+  if (On(pawns, Flip<Side>(E2)) && On(AllPieces(), Flip<Side>(E3)) && On(bishops, Flip<Side>(F1)))
     EvalScore -= Penalty;
-  if (On(pawns, Flip<Side>(D2)) && On(AllPieces, Flip<Side>(D3)) && On(bishops, Flip<Side>(C1)))
+  if (On(pawns, Flip<Side>(D2)) && On(AllPieces(), Flip<Side>(D3)) && On(bishops, Flip<Side>(C1)))
     EvalScore -= Penalty;
 }
 

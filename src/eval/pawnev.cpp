@@ -94,7 +94,7 @@ uint8_t AddPawnTerms(int& middlegame, int& endgame) {
   // A black backward pawn costs less in the endgame than a white one: intended.
   constexpr int BackwardEndPenalty = Side == White ? WeakPawnEndPenalty : BlackBackwardEndPenalty;
   const Bitboard own = Board.Men[Side][Pawn], enemy = Board.Men[Enemy][Pawn];
-  const Bitboard allPawns = WhitePawns | BlackPawns;
+  const Bitboard allPawns = WhitePawns() | BlackPawns();
   uint8_t passedFiles = 0;
 
   for (Bitboard pawns = own; pawns; pawns = PopLowest(pawns)) {
@@ -147,7 +147,7 @@ uint8_t AddPawnTerms(int& middlegame, int& endgame) {
 
 // The skeleton from scratch: the scores, the passed files and the centre type, key unset.
 PawnEntry ComputePawnEntry() {
-  const Bitboard allPawns = WhitePawns | BlackPawns;
+  const Bitboard allPawns = WhitePawns() | BlackPawns();
   int middlegame = 0, endgame = 0;
   const uint8_t whitePassed = AddPawnTerms<White>(middlegame, endgame);
   const uint8_t blackPassed = AddPawnTerms<Black>(middlegame, endgame);
@@ -158,7 +158,7 @@ PawnEntry ComputePawnEntry() {
   int centreType = 1;
   if (centrePawns < 2)
     centreType = 0;
-  else if (centrePawns == 4 && (BlackPawns & centreFiles) == (WhitePawns & centreFiles) << 8)
+  else if (centrePawns == 4 && (BlackPawns() & centreFiles) == (WhitePawns() & centreFiles) << 8)
     centreType = 2;
 
   const uint32_t info = uint32_t(whitePassed) | uint32_t(blackPassed) << InfoBlackShift |
@@ -285,7 +285,7 @@ bool KingCatchesPawn(int colour, int side, int pawnSq, int kingSq) {
 
 bool PawnPushUnsafe(int s, int colour) {
   const int to = s + StepForwardOf(colour);
-  if (AllPieces & SquareMask[to]) return true;
+  if (AllPieces() & SquareMask[to]) return true;
   return StaticExchange(colour, MakeMoveWord(s, to, Pawn)) < 0;
 }
 

@@ -186,9 +186,9 @@ void FillShelter(ShelterEntry& entry) {
 
 const ShelterEntry& ShelterOfPawns(int ply) {
   ShelterEntry& entry = ShelterCache[PlyStates[ply].PawnKey & (ShelterCacheSize - 1)];
-  if (!entry.Filled || entry.Pawns[White] != WhitePawns || entry.Pawns[Black] != BlackPawns) {
-    entry.Pawns[White] = WhitePawns;
-    entry.Pawns[Black] = BlackPawns;
+  if (!entry.Filled || entry.Pawns[White] != WhitePawns() || entry.Pawns[Black] != BlackPawns()) {
+    entry.Pawns[White] = WhitePawns();
+    entry.Pawns[Black] = BlackPawns();
     FillShelter<White>(entry);
     FillShelter<Black>(entry);
     entry.Filled = true;
@@ -271,8 +271,8 @@ int KingShelter(int colour, int ply) {
 
 void EvaluateKingSafety(int ply) {
   const PlyState& state = PlyStates[ply];
-  if (KeepsMiddlegame(state.WhiteUnits, WhiteQueens) &&
-      KeepsMiddlegame(state.BlackUnits, BlackQueens)) {
+  if (KeepsMiddlegame(state.WhiteUnits, WhiteQueens()) &&
+      KeepsMiddlegame(state.BlackUnits, BlackQueens())) {
     EndgamePhase = false;
     KingZone[White] = ZoneAround(EvalKingSq[White]);
     KingZone[Black] = ZoneAround(EvalKingSq[Black]);

@@ -34,7 +34,7 @@ inline int32_t* PawnCaptures(int32_t* out, Bitboard destinations, int step) {
     const int to = LowestSquare(b), from = to - step;
     if (LastRank<Side> & SquareMask[to])
       *out++ = MakeMoveWord(from, to, Pawn, TypeOn(Enemy, to), Queen) | MoveCapture | MovePromotion;
-    else if (!(AllPieces & SquareMask[to]))
+    else if (!(AllPieces() & SquareMask[to]))
       *out++ = MakeMoveWord(from, to, Pawn, Pawn) | MoveCapture | MoveEnPassant;
     else
       *out++ = MakeMoveWord(from, to, Pawn, TypeOn(Enemy, to)) | MoveCapture;
@@ -57,7 +57,7 @@ void GenerateCapturesT(int ply) {
   out = PieceCaptures<Side>(out, Queen, men[Queen], targets);
   out = PieceCaptures<Side>(out, King, SquareMask[KingSquare(state, Side)], targets);
 
-  for (Bitboard b = Forward<Side>(men[Pawn] & SeventhRank<Side>) & ~AllPieces; b;
+  for (Bitboard b = Forward<Side>(men[Pawn] & SeventhRank<Side>) & ~AllPieces(); b;
        b = PopLowest(b)) {
     const int to = LowestSquare(b);
     *out++ = MakeMoveWord(to - StepForward<Side>, to, Pawn, 0, Queen) | MovePromotion;

@@ -37,10 +37,10 @@ namespace {
 using namespace gen;
 
 inline void ToggleOccupancy(int s) {
-  AllPieces ^= SquareMask[s];
-  RotatedFiles ^= RotMaskFiles[s];
-  RotatedA1H8 ^= RotMaskA1H8[s];
-  RotatedA8H1 ^= RotMaskA8H1[s];
+  AllPieces() ^= SquareMask[s];
+  RotatedFiles() ^= RotMaskFiles[s];
+  RotatedA1H8() ^= RotMaskA1H8[s];
+  RotatedA8H1() ^= RotMaskA8H1[s];
 }
 
 // Queen, knight, rook, bishop: every promotion of an evasion, queen first.
@@ -119,7 +119,7 @@ int GenerateEvasionsT(int ply) {
         const int to = LowestSquare(b), from = to - step;
         if (ShieldsKing(Side, king, from)) continue;
         captures++;
-        if (!(AllPieces & SquareMask[to]))
+        if (!(AllPieces() & SquareMask[to]))
           *out++ = MakeMoveWord(from, to, Pawn) | MoveCapture | MoveEnPassant;
         else if (LastRank<Side> & SquareMask[to])
           out = AllPromotions(
@@ -130,7 +130,7 @@ int GenerateEvasionsT(int ply) {
     }
 
     // Pawn steps onto the line between checker and king.
-    const Bitboard empty = ~AllPieces;
+    const Bitboard empty = ~AllPieces();
     const Bitboard singles = Forward<Side>(men[Pawn]) & empty;
     for (Bitboard b = singles & targets; b; b = PopLowest(b)) {
       const int to = LowestSquare(b), from = to - StepForward<Side>;

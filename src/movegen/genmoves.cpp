@@ -49,7 +49,7 @@ void GenerateQuietsT(int ply) {
   constexpr int Enemy = 1 - Side;
   const PlyState& state = PlyStates[ply];
   const Bitboard* men = Board.Men[Side];
-  const Bitboard empty = ~AllPieces;
+  const Bitboard empty = ~AllPieces();
   int32_t* const row = QuietList[ply];
   int32_t* out = row + 1;
 

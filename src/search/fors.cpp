@@ -71,7 +71,7 @@ bool SearchMoves(int side, int& alpha, int beta, int checkPly, int ply, int coun
 void GenerateQuietChecks(int side, int ply, int start) {
   const int enemy = 1 - side;
   const int king = KingSquare(PlyStates[ply], enemy);
-  const Bitboard empty = ~AllPieces;
+  const Bitboard empty = ~AllPieces();
   const Bitboard notOwn = ~Board.Men[side][0];
   const Bitboard* men = Board.Men[side];
   int32_t* const row = CaptureList[ply];

@@ -66,7 +66,7 @@ bool IsMoveValid(int side, Move move, int ply) {
   if (from > 63 || to > 63 || type < Pawn || type > King) return false;
   if (!(Board.Men[side][type] & SquareMask[from])) return false;
   const int enemy = 1 - side;
-  const bool toEmpty = !(AllPieces & SquareMask[to]);
+  const bool toEmpty = !(AllPieces() & SquareMask[to]);
   const bool targetMatches = captured == 0 ? toEmpty : TypeOn(enemy, to) == captured;
 
   // Every geometry is tested, not only the sliders' paths: a book move is any pair of
@@ -89,7 +89,7 @@ bool IsMoveValid(int side, Move move, int ply) {
       const int startRank = OwnRank(side, Rank2);
       if (to == from + 2 * forward)
         return RankOfSquare(from) == startRank && toEmpty &&
-               !(AllPieces & SquareMask[from + forward]);
+               !(AllPieces() & SquareMask[from + forward]);
       return captured > 0 ? diagonal && targetMatches : enPassant;
     }
     case Knight:

@@ -103,7 +103,8 @@ bool IsGameRepetition() {
 
 bool IsPassedPawnMove(int side, int type, int to) {
   if (type != Pawn) return false;
-  return side == White ? !(PassedMaskWhite[to] & BlackPawns) : !(PassedMaskBlack[to] & WhitePawns);
+  return side == White ? !(PassedMaskWhite[to] & BlackPawns())
+                       : !(PassedMaskBlack[to] & WhitePawns());
 }
 
 void UpdatePV(int ply, Move move) {
@@ -155,7 +156,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
   }
 
   // 7. Endgame tables.
-  if (EgtbAvailable && PopCount(AllPieces) <= 4) {
+  if (EgtbAvailable && PopCount(AllPieces()) <= 4) {
     const int result = ProbeEndgameTables(side, ply);
     if (result != NoTableResult) {
       TbHits++;
@@ -303,7 +304,7 @@ namespace {
 // After a root move, whether the side now to move could take en passant (the tables know
 // nothing of en passant, so such a position is searched).
 bool EnPassantPossible(int sideToMove) {
-  if (!WhitePawns || !BlackPawns) return false;
+  if (!WhitePawns() || !BlackPawns()) return false;
   const int ep = PlyStates[2].EpSquare;
   if (ep == 0) return false;
   const Bitboard takers = sideToMove == White ? PawnAttacksBlack[ep] : PawnAttacksWhite[ep];
@@ -344,7 +345,7 @@ int RootSearch(int side, int alpha, int beta, int depth, int first) {
     int v = 0;
     bool resolved = false;
     PvLast[2] = 1;
-    if (PopCount(AllPieces) <= 4 && EgtbAvailable && !EnPassantPossible(1 - side)) {
+    if (PopCount(AllPieces()) <= 4 && EgtbAvailable && !EnPassantPossible(1 - side)) {
       TbHits++;
       const int d = RootProbe(1 - side);
       if (d != NoRootResult) {

@@ -58,8 +58,8 @@ inline bool CanUncover(int type) { return type != Knight && type != King; }
 
 int StaticExchange(int side, Move move) {
   const int from = MoveFrom(move), to = MoveTo(move), promotion = PromotionType(move);
-  const Bitboard orthogonal = WhiteRooksQueens | BlackRooksQueens;
-  const Bitboard diagonal = WhiteBishopsQueens | BlackBishopsQueens;
+  const Bitboard orthogonal = WhiteRooksQueens() | BlackRooksQueens();
+  const Bitboard diagonal = WhiteBishopsQueens() | BlackBishopsQueens();
   Bitboard attackers = AttackersOf(to);
 
   // The move word names the men on its squares (every move handed here comes from a

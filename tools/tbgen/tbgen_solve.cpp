@@ -104,12 +104,12 @@ inline void MoveMan(int side, int type, int from, int to) {
   const Bitboard both = SquareMask[from] | SquareMask[to];
   Board.Men[side][type] ^= both;
   Board.Men[side][0] ^= both;
-  AllPieces ^= both;
+  AllPieces() ^= both;
   if (type == Bishop || type == Queen) Board.BishopsQueens[side] ^= both;
   if (type == Rook || type == Queen) Board.RooksQueens[side] ^= both;
-  RotatedFiles ^= RotMaskFiles[from] | RotMaskFiles[to];
-  RotatedA1H8 ^= RotMaskA1H8[from] | RotMaskA1H8[to];
-  RotatedA8H1 ^= RotMaskA8H1[from] | RotMaskA8H1[to];
+  RotatedFiles() ^= RotMaskFiles[from] | RotMaskFiles[to];
+  RotatedA1H8() ^= RotMaskA1H8[from] | RotMaskA1H8[to];
+  RotatedA8H1() ^= RotMaskA8H1[from] | RotMaskA8H1[to];
 }
 
 class Solver {
@@ -227,15 +227,15 @@ class Solver {
         const int rank = at >> 3;
         const int relativeRank = mover == White ? rank : 7 - rank;
         origins = 0;
-        if (relativeRank >= 2 && !(AllPieces & SquareMask[at + back])) {
+        if (relativeRank >= 2 && !(AllPieces() & SquareMask[at + back])) {
           origins |= SquareMask[at + back];
-          if (relativeRank == 3 && !(AllPieces & SquareMask[at + 2 * back])) {
+          if (relativeRank == 3 && !(AllPieces() & SquareMask[at + 2 * back])) {
             origins |= SquareMask[at + 2 * back];
             doubleStep = SquareMask[at + 2 * back];
           }
         }
       } else {
-        origins = PieceAttacksOf(type, at) & ~AllPieces;
+        origins = PieceAttacksOf(type, at) & ~AllPieces();
       }
       const bool answered = doubleStep && EnPassantThreat(mover, at);
       for (; origins; origins = PopLowest(origins)) {
