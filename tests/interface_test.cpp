@@ -163,16 +163,16 @@ TEST_F(Settings, EachTableOptionKeepsTheOtherTable) {
   DispatchCommand("uci");
   testing::internal::GetCapturedStdout();
   PawnHash[7].Key = 0x1234;
-  TTables[White][7].Key = 0x5678;
+  TTables[White][7].Check = 0x5678;
   DispatchCommand("setoption name Hash value 2");
   EXPECT_EQ(TTEntries, 65536);
-  EXPECT_EQ(TTables[White][7].Key, 0u);
+  EXPECT_EQ(TTables[White][7].Check, 0u);
   EXPECT_EQ(PawnHash[7].Key, 0x1234u);
-  TTables[White][7].Key = 0x5678;
+  TTables[White][7].Check = 0x5678;
   DispatchCommand("setoption name Phash value 2");
   EXPECT_EQ(PawnHashEntries, 131072);
   EXPECT_EQ(PawnHash[7].Key, 0u);
-  EXPECT_EQ(TTables[White][7].Key, 0x5678u);
+  EXPECT_EQ(TTables[White][7].Check, 0x5678u);
 }
 
 TEST_F(Settings, UciOptionsSizeTheTables) {
@@ -198,10 +198,10 @@ TEST_F(Settings, UciOptionsSizeTheTables) {
   DispatchCommand("setoption name Hash 4");  // no "value": nothing
   EXPECT_EQ(TTEntries, 32768);
   // "Clear Hash" empties the tables, keys and moves too, without a value.
-  TTables[White][7].Key = 0x5678;
+  TTables[White][7].Check = 0x5678;
   PawnHash[7].Key = 0x1234;
   DispatchCommand("setoption name Clear Hash");
-  EXPECT_EQ(TTables[White][7].Key, 0u);
+  EXPECT_EQ(TTables[White][7].Check, 0u);
   EXPECT_EQ(PawnHash[7].Key, 0u);
   EXPECT_EQ(TTEntries, 32768);
 }

@@ -67,7 +67,7 @@ class RefusedTableSize : public testing::Test {
     savedPawnEntries_ = PawnHashEntries;
     ASSERT_TRUE(AllocateTT(32768));
     ASSERT_TRUE(AllocatePawnHash(262144));
-    TTables[White][5].Key = 0x1111;
+    TTables[White][5].Check = 0x1111;
     TTables[Black][TTEntries].Data = 0x2222;  // the entry past the mask
     PawnHash[9].Key = 0x3333;
   }
@@ -113,7 +113,7 @@ TEST_F(RefusedTableSize, KeepsTheTablesAndSaysSoInUciMode) {
       EXPECT_EQ(testing::internal::GetCapturedStdout(), uci ? std::string(c.line) + "\n" : "");
       EXPECT_EQ(TTables[White], white);
       EXPECT_EQ(TTEntries, 32768);
-      EXPECT_EQ(TTables[White][5].Key, 0x1111u);
+      EXPECT_EQ(TTables[White][5].Check, 0x1111u);
       EXPECT_EQ(TTables[Black][32768].Data, 0x2222u);
       EXPECT_EQ(PawnHash, pawns);
       EXPECT_EQ(PawnHashEntries, 262144);

@@ -69,29 +69,42 @@ TEST_F(TranspositionTable, EntryLayout) {
   Put(White, KeyA, 7, -2, LowerBound, MoveB, true);
   unsigned char bytes[16];
   std::memcpy(bytes, &SlotOf(White, KeyA), sizeof bytes);
-  const unsigned char expected[16] = {0xef,
-                                      0xcd,
-                                      0xab,
-                                      0x89,
-                                      0x67,
-                                      0x45,
-                                      0x23,
-                                      0x01,  // key
-                                      7,     // depth
-                                      0xfe,
-                                      0xff,                 // score -2
-                                      2 | 1 << 2 | 5 << 3,  // bound, mate threat, age 5
-                                      0x24,
-                                      0x2b,
-                                      0x11,
-                                      0x90};  // move
-  for (int i = 0; i < 16; i++) EXPECT_EQ(bytes[i], expected[i]) << "byte " << i;
+  const unsigned char key[8] = {0xef, 0xcd, 0xab, 0x89, 0x67, 0x45, 0x23, 0x01};
+  const unsigned char data[8] = {7,     // depth
+                                 0xfe,
+                                 0xff,                 // score -2
+                                 2 | 1 << 2 | 5 << 3,  // bound, mate threat, age 5
+                                 0x24,
+                                 0x2b,
+                                 0x11,
+                                 0x90};  // move
+  // The first word is the key XORed with the data word.
+  for (int i = 0; i < 8; i++) {
+    EXPECT_EQ(bytes[i], key[i] ^ data[i]) << "byte " << i;
+    EXPECT_EQ(bytes[8 + i], data[i]) << "byte " << 8 + i;
+  }
 
   const Probe p = Look(White, KeyA, 7);
   EXPECT_EQ(p.score, -2);
   EXPECT_EQ(Move(p.hashMove), MoveB);
   EXPECT_EQ(p.hashBound, LowerBound);
   EXPECT_TRUE(p.mateThreat);
+}
+
+// Another thread's store may have replaced one word of an entry and not yet the other: such an
+// entry is no hit, whichever word is the newer.
+TEST_F(TranspositionTable, AnEntryOfTwoStoresIsNoHit) {
+  Put(White, KeyA, 7, 50, ExactBound, MoveA);
+  const uint64_t check = SlotOf(White, KeyA).Check, data = SlotOf(White, KeyA).Data;
+  Put(White, KeyA, 9, -80, LowerBound, MoveB);
+  const uint64_t newData = SlotOf(White, KeyA).Data;
+  auto& entry = TTables[White][uint32_t(KeyA) & TTMask];
+  entry.Data = data;  // the old data under the new check word
+  EXPECT_EQ(Look(White, KeyA, 1).hashMove, Untouched);
+  entry.Check = check, entry.Data = newData;  // the new data under the old check word
+  EXPECT_EQ(Look(White, KeyA, 1).hashMove, Untouched);
+  entry.Data = data;  // both words of one store
+  EXPECT_EQ(Look(White, KeyA, 7).score, 50);
 }
 
 TEST_F(TranspositionTable, ProbeGivesAScoreOnlyFromDeepEnoughEntries) {

@@ -8,18 +8,18 @@
 
 namespace velmo {
 
-alignas(64) Position Board;
+alignas(64) thread_local constinit Position Board;
 int SideToMove = White;
-alignas(64) PlyState PlyStates[PlyCount];
+alignas(64) thread_local constinit PlyState PlyStates[PlyCount];
 
-int32_t QuietList[PlyCount][MoveRowSize];
-int32_t CaptureList[PlyCount][MoveRowSize];
-int32_t ScoreList[PlyCount][MoveRowSize];
+thread_local constinit int32_t QuietList[PlyCount][MoveRowSize];
+thread_local constinit int32_t CaptureList[PlyCount][MoveRowSize];
+thread_local constinit int32_t ScoreList[PlyCount][MoveRowSize];
 
-int32_t HalfMoveClock[PlyCount];
-uint64_t KeyHistory[KeyHistorySize];
+thread_local constinit int32_t HalfMoveClock[PlyCount];
+thread_local constinit uint64_t KeyHistory[KeyHistorySize];
 int GamePly;
-int HistoryBase;
+thread_local constinit int HistoryBase;
 int32_t GameMoves[GameMovesSize];
 int GameMoveCount = 1;
 

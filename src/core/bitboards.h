@@ -23,7 +23,7 @@ struct Position {
   Bitboard RotatedA8H1;
 };
 
-alignas(64) extern Position Board;
+alignas(64) extern thread_local constinit Position Board;
 
 inline Bitboard& WhitePawns() { return Board.Men[White][Pawn]; }
 inline Bitboard& BlackPawns() { return Board.Men[Black][Pawn]; }
@@ -120,16 +120,16 @@ struct PlyState {
   bool Reduced;
 };
 
-alignas(64) extern PlyState PlyStates[PlyCount];
+alignas(64) extern thread_local constinit PlyState PlyStates[PlyCount];
 
 inline int KingSquare(const PlyState& state, int side) {
   return side == White ? state.WhiteKingSq : state.BlackKingSq;
 }
 
 // Move-list rows, one per ply; element 0 is the count.
-extern int32_t QuietList[PlyCount][MoveRowSize];
-extern int32_t CaptureList[PlyCount][MoveRowSize];
-extern int32_t ScoreList[PlyCount][MoveRowSize];
+extern thread_local constinit int32_t QuietList[PlyCount][MoveRowSize];
+extern thread_local constinit int32_t CaptureList[PlyCount][MoveRowSize];
+extern thread_local constinit int32_t ScoreList[PlyCount][MoveRowSize];
 
 // Game history. HalfMoveClock has one entry per ply; KeyHistory holds the keys of the game's
 // positions, indexed by the game's plies since its position was set up (GamePly for the game
@@ -149,11 +149,11 @@ static_assert((KeyHistorySize & (KeyHistorySize - 1)) == 0, "the ring is indexed
 constexpr int GameMovesSize = 800;
 constexpr int RepetitionWindow = KeyHistorySize - GameMovesSize - PlyCount;
 static_assert(RepetitionWindow > 1000, "the window reaches far past the fifty-move line");
-extern int32_t HalfMoveClock[PlyCount];
-extern uint64_t KeyHistory[KeyHistorySize];
+extern thread_local constinit int32_t HalfMoveClock[PlyCount];
+extern thread_local constinit uint64_t KeyHistory[KeyHistorySize];
 inline uint64_t& HistoryKey(int index) { return KeyHistory[index & (KeyHistorySize - 1)]; }
 extern int GamePly;
-extern int HistoryBase;
+extern thread_local constinit int HistoryBase;
 extern int32_t GameMoves[GameMovesSize];
 extern int GameMoveCount;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/bitboards.h"
 #include "core/platform.h"
@@ -16,12 +17,14 @@ TTEntry* TTables[2] = {nullptr, nullptr};
 int64_t TTEntries = 0;
 uint64_t TTMask = 0;
 uint8_t SearchAge = 0;
+std::atomic<uint32_t> TableClears = 0;
 
 namespace {
 
 // Whether anything has been stored since the tables were last cleared: a clear of clean
 // tables has nothing to do (a new game after a new game, a position after "ucinewgame").
-bool Stored = false;
+// Set by every search thread's stores, hence atomic.
+std::atomic<bool> Stored = false;
 
 // The index takes the low 32 bits of the key, so larger tables could never be reached.
 constexpr int64_t MaxEntries = int64_t(1) << 32;
@@ -40,6 +43,20 @@ inline int EntryAge(uint64_t data) { return int(data >> AgeShift) & (AgeCount - 
 inline Move EntryMove(uint64_t data) { return Move(data >> MoveShift); }
 
 inline TTEntry& Slot(TTEntry* table, uint64_t key) { return table[uint32_t(key) & TTMask]; }
+
+inline uint64_t Load(const std::atomic<uint64_t>& word) {
+  return word.load(std::memory_order_relaxed);
+}
+inline void Save(std::atomic<uint64_t>& word, uint64_t value) {
+  word.store(value, std::memory_order_relaxed);
+}
+
+// The entries of a new block (zero bytes: every entry empty) begin their lives as atomics.
+TTEntry* StartEntries(void* block, int64_t entries) {
+  auto* table = static_cast<TTEntry*>(block);
+  if (table) std::uninitialized_value_construct_n(table, size_t(entries));
+  return table;
+}
 
 // A mate found ply - 1 plies below the root is stored as seen from the root.
 inline int ScoreToTable(int score, int ply) {
@@ -61,8 +78,8 @@ bool AllocateTT(int64_t entries) {
   size_t bytes = 0;  // of each table, with its one entry past the mask
   if (entries > MaxEntries || !platform::ArrayBytes(entries + 1, sizeof(TTEntry), bytes))
     return false;
-  auto* white = static_cast<TTEntry*>(platform::AllocateTable(bytes));
-  auto* black = white ? static_cast<TTEntry*>(platform::AllocateTable(bytes)) : nullptr;
+  TTEntry* white = StartEntries(platform::AllocateTable(bytes), entries + 1);
+  TTEntry* black = white ? StartEntries(platform::AllocateTable(bytes), entries + 1) : nullptr;
   if (!black) {
     platform::FreeTable(white);
     return false;
@@ -78,7 +95,8 @@ bool AllocateTT(int64_t entries) {
 bool ReallocateTT(int64_t entries) {
   if (entries < 1) entries = 1;
   if (entries != TTEntries || !TTables[White]) return AllocateTT(entries);
-  for (TTEntry* table : TTables) std::memset(table, 0, sizeof(TTEntry) * size_t(TTEntries + 1));
+  for (TTEntry* table : TTables)
+    for (int64_t i = 0; i <= TTEntries; i++) Save(table[i].Check, 0), Save(table[i].Data, 0);
   return true;
 }
 
@@ -94,11 +112,17 @@ void ClearTT() {
   // Only the depth goes: a cleared entry gives no score (every search depth is at least 1)
   // and yields to any store, but its move still helps the ordering.
   ClearPawnHash();
-  if (!Stored) return;
-  Stored = false;
+  TableClears.fetch_add(1, std::memory_order_relaxed);
+  if (!Stored.load(std::memory_order_relaxed)) return;
+  Stored.store(false, std::memory_order_relaxed);
   for (TTEntry* table : TTables) {
     if (!table) continue;
-    for (int64_t i = 0; i <= TTEntries; i++) table[i].Data &= ~DepthMask;
+    for (int64_t i = 0; i <= TTEntries; i++) {
+      // The check word follows the data word, so that the key still matches.
+      const uint64_t data = Load(table[i].Data), cleared = data & ~DepthMask;
+      Save(table[i].Check, Load(table[i].Check) ^ data ^ cleared);
+      Save(table[i].Data, cleared);
+    }
   }
 }
 
@@ -107,9 +131,10 @@ int TTHashfull() {
   int used = 0;
   for (TTEntry* table : TTables) {
     if (!table) continue;
-    for (int64_t i = 0; i < Sample && i <= TTEntries; i++)
-      used +=
-          EntryDepth(table[i].Data) > 0 && EntryAge(table[i].Data) == (SearchAge & (AgeCount - 1));
+    for (int64_t i = 0; i < Sample && i <= TTEntries; i++) {
+      const uint64_t data = Load(table[i].Data);
+      used += EntryDepth(data) > 0 && EntryAge(data) == (SearchAge & (AgeCount - 1));
+    }
   }
   const int64_t sampled = 2 * std::min<int64_t>(Sample, TTEntries + 1);
   return TTables[White] ? int(used * 1000 / sampled) : 0;
@@ -120,9 +145,9 @@ int ProbeTT(int side, int depth, int ply, int beta, bool& mateThreat, bool& null
   if (!table) return NoTableScore;
   PlyState& state = PlyStates[ply];
   const TTEntry& entry = Slot(table, state.Key);
-  if (entry.Key != state.Key) return NoTableScore;
+  const uint64_t data = Load(entry.Data);
+  if ((Load(entry.Check) ^ data) != state.Key) return NoTableScore;
 
-  const uint64_t data = entry.Data;
   const int entryDepth = EntryDepth(data), bound = EntryBound(data);
   const int score = ScoreFromTable(EntryScore(data), ply);
   state.HashMove = int32_t(EntryMove(data));
@@ -141,13 +166,16 @@ void StoreTT(int side, int depth, int ply, bool mateThreat, Move move, int score
   TTEntry& entry = Slot(table, key);
   const int age = SearchAge & (AgeCount - 1);
   const int stored = depth < 0 ? 0 : depth > 255 ? 255 : depth;
-  if (EntryDepth(entry.Data) > stored && EntryAge(entry.Data) == age) return;
+  const uint64_t old = Load(entry.Data);
+  if (EntryDepth(old) > stored && EntryAge(old) == age) return;
 
-  Stored = true;
-  entry.Key = key;
-  entry.Data = uint64_t(stored) | uint64_t(uint16_t(ScoreToTable(score, ply))) << ScoreShift |
-               uint64_t(bound & 3) << BoundShift | (mateThreat ? MateThreatBit : 0) |
-               uint64_t(age) << AgeShift | uint64_t(move) << MoveShift;
+  if (!Stored.load(std::memory_order_relaxed)) Stored.store(true, std::memory_order_relaxed);
+  const uint64_t data = uint64_t(stored) |
+                        uint64_t(uint16_t(ScoreToTable(score, ply))) << ScoreShift |
+                        uint64_t(bound & 3) << BoundShift | (mateThreat ? MateThreatBit : 0) |
+                        uint64_t(age) << AgeShift | uint64_t(move) << MoveShift;
+  Save(entry.Check, key ^ data);
+  Save(entry.Data, data);
 }
 
 }  // namespace velmo

@@ -2,17 +2,21 @@
 // remember the best move, a bounded score, its depth and a mate-threat flag.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/params.h"
 
 namespace velmo {
 
-// The full position key, then one data word: bits 0-7 depth, 8-23 score, 24-25 bound,
-// 26 mate threat, 27-31 age, 32-63 move.
+// The full position key XORed with the data word, then the data word: bits 0-7 depth, 8-23
+// score, 24-25 bound, 26 mate threat, 27-31 age, 32-63 move. The search threads share the
+// table and read and write it without locks, each word whole (relaxed atomics: plain loads and
+// stores on x86-64); an entry whose words come from two different stores fails the key check,
+// so a torn entry reads as a miss.
 struct TTEntry {
-  uint64_t Key;
-  uint64_t Data;
+  std::atomic<uint64_t> Check;
+  std::atomic<uint64_t> Data;
 };
 static_assert(sizeof(TTEntry) == 16, "a table entry is two 64-bit words");
 
@@ -51,6 +55,9 @@ void FreeTT();
 
 // Empties the tables for scores (and the pawn hash beside them); moves and keys stay.
 void ClearTT();
+
+// Counts the calls of ClearTT: the search threads' own pawn hashes are emptied with it.
+extern std::atomic<uint32_t> TableClears;
 
 // How full the tables are for the current search, in thousandths: the share of a sample of
 // entries that this search has stored.

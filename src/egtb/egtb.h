@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -145,7 +146,8 @@ extern const char* const TableNames[TableCount];
 // table's own name with the side named first to move (".ftw" or ".bbw"), 1 the same name with
 // the other side to move (".ftb" or ".bbb"); 2 and 3 the same for the name read the other way
 // round, where the table holds it too (KRKQ for KQKR, KRKPAB for KPKRAB). Null when not held.
-extern bool TableLoaded[TableCount];
+// Every search thread probes: a table is marked loaded only once its arrays are whole.
+extern std::atomic<bool> TableLoaded[TableCount];
 extern uint8_t* TableData[TableCount][4];
 
 // Loads the named table (a name of the loader's list such as "KQK", "KQKR", "KPKRAB") with all

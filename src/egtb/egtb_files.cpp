@@ -2,6 +2,7 @@
 // where that holds none), finding a file whatever the letter case of its name on disk, the
 // start-up presence test, and loading tables into memory on demand.
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -20,7 +21,7 @@ const char* const TableNames[TableCount] = {
     "KQKN",   "KQKB",   "KQKR",   "KBNK",   "KBBK",   "KPKNAB", "KPKNCD",
     "KPKBAB", "KPKBCD", "KPKRAB", "KPKRCD", "KPKQAB", "KPKQCD", "KPKP",
 };
-bool TableLoaded[TableCount] = {};
+std::atomic<bool> TableLoaded[TableCount] = {};
 bool TableLoadFailed[TableCount] = {};
 uint8_t* TableData[TableCount][4] = {};
 
@@ -293,6 +294,10 @@ bool LoadTable(std::string_view name) {
 }
 
 bool LoadTableForProbe(int table) {
+  // Search threads that meet a table not yet in memory load it one at a time: the first one
+  // loads, the others find it loaded (or failed) once they hold the lock.
+  static std::mutex loading;
+  const std::lock_guard<std::mutex> hold(loading);
   if (TableLoaded[table]) return true;
   if (TableLoadFailed[table]) return false;
   if (LoadTable(TableNames[table])) return true;

@@ -11,26 +11,26 @@ namespace velmo {
 // Working state of one evaluation, scores white minus black. Every call sets each field
 // before it is read; the pawn, king-safety and piece routines share it. The per-side fields
 // are indexed by side, with a named reference for each colour.
-extern int EvalScore;
-extern int EvalKingSq[2];
+extern thread_local constinit int EvalScore;
+extern thread_local constinit int EvalKingSq[2];
 inline int& EvalWhiteKingSq = EvalKingSq[White];
 inline int& EvalBlackKingSq = EvalKingSq[Black];
-extern Bitboard AllPawns;
-extern bool CanWin[2];  // cleared when a side has no way to win
+extern thread_local constinit Bitboard AllPawns;
+extern thread_local constinit bool CanWin[2];  // cleared when a side has no way to win
 inline bool& WhiteCanWin = CanWin[White];
 inline bool& BlackCanWin = CanWin[Black];
-extern bool EndgamePhase;       // endgame weights instead of middlegame ones
-extern uint8_t PassedFiles[2];  // bit f for a passed pawn on file f (a = 0)
+extern thread_local constinit bool EndgamePhase;       // endgame weights instead of middlegame ones
+extern thread_local constinit uint8_t PassedFiles[2];  // bit f for a passed pawn on file f (a = 0)
 inline uint8_t& WhitePassedFiles = PassedFiles[White];
 inline uint8_t& BlackPassedFiles = PassedFiles[Black];
-extern int CentreType;        // 0 open, 1 mixed, 2 closed centre
-extern Bitboard KingZone[2];  // squares on which attackers are counted
+extern thread_local constinit int CentreType;        // 0 open, 1 mixed, 2 closed centre
+extern thread_local constinit Bitboard KingZone[2];  // squares on which attackers are counted
 inline Bitboard& WhiteKingZone = KingZone[White];
 inline Bitboard& BlackKingZone = KingZone[Black];
 
 // Pieces of each side that hit the enemy king zone, and their summed weights; the piece
 // loops count them and the king-attack term turns them into a score.
-extern int Attackers[2], AttackWeight[2];
+extern thread_local constinit int Attackers[2], AttackWeight[2];
 inline int& WhiteAttackers = Attackers[White];
 inline int& WhiteAttackWeight = AttackWeight[White];
 inline int& BlackAttackers = Attackers[Black];

@@ -14,9 +14,9 @@
 
 namespace velmo {
 
-PawnEntry* PawnHash = nullptr;
-int64_t PawnHashEntries = 0;
-uint32_t PawnHashMask = 0;
+thread_local constinit PawnEntry* PawnHash = nullptr;
+thread_local constinit int64_t PawnHashEntries = 0;
+thread_local constinit uint32_t PawnHashMask = 0;
 
 namespace {
 

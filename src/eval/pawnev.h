@@ -24,9 +24,9 @@ static_assert(sizeof(PawnEntry) == 16, "a pawn-hash record is four 32-bit words"
 
 // The pawn hash: PawnHashEntries + 1 records (null before the first allocation), indexed by
 // PawnKey & PawnHashMask.
-extern PawnEntry* PawnHash;
-extern int64_t PawnHashEntries;
-extern uint32_t PawnHashMask;
+extern thread_local constinit PawnEntry* PawnHash;
+extern thread_local constinit int64_t PawnHashEntries;
+extern thread_local constinit uint32_t PawnHashMask;
 
 // Gives the pawn hash entries (at least 1) usable records, all zero. Nothing happens when the
 // size stays the same. When the memory cannot be had, the previous table stays and the result

@@ -33,12 +33,14 @@ constexpr long long MinPawnMegabytes = 1, MaxPawnMegabytes = 8;
 constexpr long long MaxMultiPv = 256;
 constexpr long long MaxResign = 100000;
 constexpr long long MaxMoveOverhead = 5000;
+constexpr long long MaxThreads = 256;
 void SetHashMegabytes(long long megabytes);
 void SetPawnHashMegabytes(long long megabytes);
 void SetMemory(long long megabytes);
 void SetMultiPv(long long lines);
 void SetResign(long long centipawns);
 void SetMoveOverhead(long long milliseconds);
+void SetThreads(long long count);
 void ClearHash();
 
 // TimeForMove and NodeInterval for the time control in force (moves per control, whole game
@@ -215,6 +217,7 @@ void XboardHard(std::string_view line, std::string_view rest);
 void XboardEasy(std::string_view line, std::string_view rest);
 void XboardMemory(std::string_view line, std::string_view rest);
 void XboardEgtPath(std::string_view line, std::string_view rest);
+void XboardCores(std::string_view line, std::string_view rest);
 void XboardExclude(std::string_view line, std::string_view rest);
 void XboardInclude(std::string_view line, std::string_view rest);
 void XboardHint(std::string_view line, std::string_view rest);

@@ -56,6 +56,8 @@ void ReadSettings(std::istream& in, int64_t& hashSize, int64_t& pawnSize) {
         // A number past the int range reads as the nearest end of it.
         ResignThreshold = ClampedInt(double(Number(value)));
         ResignEnabled = ResignThreshold != 0;
+      } else if (key == "Threads") {
+        SetThreads(Number(value));
       } else if (key == "EGTB_path") {
         EgtbPath = value;
         if (EgtbPath.empty() || EgtbPath.back() != '\\') EgtbPath += '\\';

@@ -139,6 +139,7 @@ const CommandRow CommandTable[] = {
     {{"option"}, When::Xboard, XboardOption},
     {{"memory"}, When::Xboard, XboardMemory},
     {{"egtpath"}, When::Xboard, XboardEgtPath},
+    {{"cores"}, When::Xboard, XboardCores},
     {{"exclude"}, When::Xboard, XboardExclude},
     {{"include"}, When::Xboard, XboardInclude},
     {{"hint"}, When::Xboard, XboardHint},

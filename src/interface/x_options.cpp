@@ -8,6 +8,7 @@
 #include "eval/pawnev.h"
 #include "interface/x.h"
 #include "search/history.h"
+#include "search/threads.h"
 
 namespace velmo {
 
@@ -37,6 +38,9 @@ void SetMemory(long long megabytes) {
   SetHashMegabytes(megabytes - pawns);
   SetPawnHashMegabytes(pawns);
 }
+
+// The threads start (or end) now, between searches, and wait for the next search.
+void SetThreads(long long count) { SetSearchThreads(int(std::clamp<long long>(count, 1, MaxThreads))); }
 
 void SetMultiPv(long long lines) { MultiPv = int(std::clamp<long long>(lines, 1, MaxMultiPv)); }
 

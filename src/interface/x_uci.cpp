@@ -40,6 +40,7 @@ void UciHandshake(std::string_view, std::string_view) {
   WriteLine("option name OwnBook type check default true");
   WriteLine("option name Move Overhead type spin default 0 min 0 max " +
             std::to_string(MaxMoveOverhead));
+  WriteLine("option name Threads type spin default 1 min 1 max " + std::to_string(MaxThreads));
   ResizeHashTables(UciHashEntries, UciPawnEntries);
   SetEgtbPath("\\");
   WriteLine("uciok");
@@ -75,6 +76,8 @@ void UciSetOption(std::string_view line, std::string_view) {
     SetMultiPv(Number(value));
   } else if (name == "OwnBook") {
     OwnBook = value == "true";
+  } else if (name == "Threads") {
+    SetThreads(Number(value));
   } else if (name == "Move Overhead") {
     SetMoveOverhead(Number(value));
   } else if (name == "Hash" || name == "hash") {

@@ -69,6 +69,7 @@ void XboardProtover(std::string_view, std::string_view) {
   WriteLine("feature memory=1");
   WriteLine("feature egt=\"velmo\"");
   WriteLine("feature exclude=1");
+  WriteLine("feature smp=1");
   // The settings a user changes, for xboard's Engine Settings dialog, with their values now.
   WriteLine("feature option=\"MultiPV -spin " + std::to_string(MultiPv) + " 1 " +
             std::to_string(MaxMultiPv) + "\"");
@@ -107,6 +108,9 @@ void XboardEasy(std::string_view, std::string_view) { PonderOn = false; }
 
 // "memory N": N megabytes for all the hash tables together.
 void XboardMemory(std::string_view, std::string_view rest) { SetMemory(Number(rest)); }
+
+// "cores N": the threads that search.
+void XboardCores(std::string_view, std::string_view rest) { SetThreads(Number(rest)); }
 
 // "egtpath velmo PATH": the folder of the engine's own tables; other kinds are not its own.
 void XboardEgtPath(std::string_view, std::string_view rest) {

@@ -8,12 +8,12 @@
 namespace velmo {
 
 // [side][move & 0x3fff]: credit of quiet moves that caused cut-offs in this search.
-extern int32_t HistoryTable[2][16384];
+extern thread_local constinit int32_t HistoryTable[2][16384];
 // Changes whenever HistoryTable does, so that an order taken from the credits is known to
 // be current while it stays the same.
-extern uint32_t HistoryStamp;
+extern thread_local constinit uint32_t HistoryStamp;
 // [ply][0] the most recent killer, [ply][1] the one before; the two always differ.
-extern Move KillerTable[PlyCount][2];
+extern thread_local constinit Move KillerTable[PlyCount][2];
 
 // Credits a quiet move that cut off at ply with depth * depth and makes it killer 1. A credit
 // grown past 2^30 halves them all.

@@ -16,6 +16,7 @@
 #include "search/next.h"
 #include "search/see.h"
 #include "search/think.h"
+#include "search/threads.h"
 
 namespace velmo {
 
@@ -55,29 +56,34 @@ inline void Store(int side, int depth, int ply, bool mateThreat, Move move, int 
 
 }  // namespace
 
-uint64_t NodeCount;
-uint64_t TbHits;
-int64_t NodeCountdown;
+thread_local constinit uint64_t NodeCount;
+thread_local constinit uint64_t TbHits;
+thread_local constinit int64_t NodeCountdown;
 int64_t NodeInterval;
-int64_t PollInterval;
-bool StopFlag;
-double SearchStart;
-double LimitStart;
-double LastPollTime;
-int RootMoveNumber;
-void (*SearchListener)() = nullptr;
-int IterationDepth;
-int SelDepth;
-bool TbRootWin;
+thread_local constinit int64_t PollInterval;
+thread_local constinit bool StopFlag;
+thread_local constinit double SearchStart;
+thread_local constinit double LimitStart;
+thread_local constinit double LastPollTime;
+thread_local constinit int RootMoveNumber;
+thread_local constinit Listener SearchListener = nullptr;
+thread_local constinit int IterationDepth;
+thread_local constinit int SelDepth;
+thread_local constinit bool TbRootWin;
 
-Move PvTable[PlyCount][PlyCount + 2];
-int PvLast[PlyCount];
+thread_local constinit Move PvTable[PlyCount][PlyCount + 2];
+thread_local constinit int PvLast[PlyCount];
+thread_local constinit bool HelperThread = false;
+
+uint64_t SearchNodes() { return NodeCount + HelperNodes(); }
 
 bool CheckTime() {
+  // A helper keeps no clock: it searches until the main thread's search ends.
+  if (HelperThread) return HelperPoll();
   LastPollTime = ClockDays();
   NodeCountdown = PollInterval;
   if (SearchListener) SearchListener();
-  if (StopFlag || (NodeLimit != 0 && NodeCount >= NodeLimit)) return true;
+  if (StopFlag || (NodeLimit != 0 && SearchNodes() >= NodeLimit)) return true;
   return !Pondering && (LastPollTime - LimitStart) * CentisecondsPerDay >= TimeForMove;
 }
 
@@ -313,7 +319,7 @@ bool EnPassantPossible(int sideToMove) {
 
 }  // namespace
 
-int RootLines = 1;
+thread_local constinit int RootLines = 1;
 
 int RootSearch(int side, int alpha, int beta, int depth, int first) {
   int32_t* const root = QuietList[1];
@@ -361,7 +367,7 @@ int RootSearch(int side, int alpha, int beta, int depth, int first) {
       }
     }
     if (!resolved) {
-      if (UciMode && IterationDepth >= CurrentMoveFromDepth)
+      if (!HelperThread && UciMode && IterationDepth >= CurrentMoveFromDepth)
         WriteLine("info currmove " + std::string(SquareName[MoveFrom(move)]) +
                   SquareName[MoveTo(move)] + " currmovenumber " + std::to_string(i));
       if (!searchedOne) {

@@ -9,31 +9,38 @@
 namespace velmo {
 
 // Shared search state.
-extern uint64_t NodeCount;     // nodes of the current search (main search and quiescence)
-extern uint64_t TbHits;        // endgame-table probes that answered, plus root probes
-extern int64_t NodeCountdown;  // nodes left until the next clock poll
+extern thread_local constinit uint64_t NodeCount;     // nodes of the current search (main search and quiescence)
+extern thread_local constinit uint64_t TbHits;        // endgame-table probes that answered, plus root probes
+extern thread_local constinit int64_t NodeCountdown;  // nodes left until the next clock poll
 extern int64_t NodeInterval;   // nodes between clock polls, chosen with the time allotment
-extern int64_t PollInterval;   // the countdown's reset value: fewer while input is listened to
-extern bool StopFlag;          // the search must end: time or nodes used up, or told to stop
-extern double SearchStart;     // when the current search began (days)
-extern double LimitStart;      // when its time limit began (a ponder hit moves it on)
-extern double LastPollTime;    // when the clock was last read by the search (days)
-extern int RootMoveNumber;     // the root move being searched, counting from 1
+extern thread_local constinit int64_t PollInterval;   // the countdown's reset value: fewer while input is listened to
+extern thread_local constinit bool StopFlag;          // the search must end: time or nodes used up, or told to stop
+extern thread_local constinit double SearchStart;     // when the current search began (days)
+extern thread_local constinit double LimitStart;      // when its time limit began (a ponder hit moves it on)
+extern thread_local constinit double LastPollTime;    // when the clock was last read by the search (days)
+extern thread_local constinit int RootMoveNumber;     // the root move being searched, counting from 1
+
+// This thread is a helper of the main search (it prints nothing and stops with the main one).
+extern thread_local constinit bool HelperThread;
+
+// The nodes of the current search on every thread.
+uint64_t SearchNodes();
 
 // Called at every clock poll while the front end may send lines during the search (null
 // otherwise); it may answer at once, set StopFlag, or keep lines for after the search.
-extern void (*SearchListener)();
+using Listener = void (*)();
+extern thread_local constinit Listener SearchListener;
 
 // Nodes between polls while a listener is set, so that a line is answered within a few
 // milliseconds at any node rate.
 constexpr int64_t ListeningPollNodes = 2048;
-extern int IterationDepth;  // depth of the current iteration
-extern int SelDepth;        // the deepest ply the current iteration has reached (1: the root)
-extern bool TbRootWin;      // a root move is a table win: no further iteration
+extern thread_local constinit int IterationDepth;  // depth of the current iteration
+extern thread_local constinit int SelDepth;        // the deepest ply the current iteration has reached (1: the root)
+extern thread_local constinit bool TbRootWin;      // a root move is a table win: no further iteration
 
 // Row p holds the principal variation from ply p on; PvLast[p] is the last ply it covers.
-extern Move PvTable[PlyCount][PlyCount + 2];
-extern int PvLast[PlyCount];
+extern thread_local constinit Move PvTable[PlyCount][PlyCount + 2];
+extern thread_local constinit int PvLast[PlyCount];
 
 // Iterations from this depth on report every new best root move, and the fail lows and
 // highs, with a progress line.
@@ -54,7 +61,7 @@ int RootSearch(int side, int alpha, int beta, int depth, int first = 1);
 
 // The lines the current search finds at the root (MultiPV): above 1 the root search reports
 // no new best move on its own; the lines of a depth are reported together.
-extern int RootLines;
+extern thread_local constinit int RootLines;
 
 // Reads the clock, resets the countdown, lets the listener hear the front end, and says
 // whether the search must end: told to stop, the node limit reached, or (unless pondering)

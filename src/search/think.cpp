@@ -13,12 +13,13 @@
 #include "search/history.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace velmo {
 
-bool MateFlag;
-bool MateProved;
-SearchSlices Slices;
+thread_local constinit bool MateFlag;
+thread_local constinit bool MateProved;
+thread_local constinit SearchSlices Slices;
 
 namespace {
 
@@ -51,7 +52,7 @@ struct RootLine {
   Move Pv[PlyCount] = {};
 };
 constexpr int MaxRootLines = 256;
-RootLine Lines[MaxRootLines + 1];
+thread_local constinit RootLine Lines[MaxRootLines + 1];
 
 // Whether a score proves the mate UCI "go mate" asks for: the side to move mates within
 // MateLimit moves (noted in MateProved).
@@ -71,8 +72,9 @@ bool IterationTimeUsed() {
 void PrintProgress() {
   const long long t = static_cast<long long>((ClockDays() - SearchStart) * CentisecondsPerDay);
   if (t <= 0) return;
-  WriteLine("info nodes " + std::to_string(NodeCount) + " nps " +
-            std::to_string(NodeCount * 100 / static_cast<uint64_t>(t)) + " hashfull " +
+  const uint64_t nodes = SearchNodes();
+  WriteLine("info nodes " + std::to_string(nodes) + " nps " +
+            std::to_string(nodes * 100 / static_cast<uint64_t>(t)) + " hashfull " +
             std::to_string(TTHashfull()) + " time " + std::to_string(t * 10));
 }
 
@@ -91,7 +93,8 @@ void PrintInfo(int depth, int score, const char* bound) {
 }
 
 void PrintLine(int depth, int score, const char* bound, const Move* pv, int length, int multipv) {
-  if (!PostFlag) return;
+  if (HelperThread || !PostFlag) return;
+  const uint64_t nodes = SearchNodes();
   if (score > MateBound) score += ShownMateShift;
   if (score < -MateBound) score -= ShownMateShift;
   long long t = static_cast<long long>((ClockDays() - SearchStart) * CentisecondsPerDay);
@@ -107,16 +110,15 @@ void PrintLine(int depth, int score, const char* bound, const Move* pv, int leng
     // xboard reads a mate in N as 100000 + N, being mated in N as -100000 - N.
     const int shown = !mateShown ? score : mate > 0 ? XboardMate + mate : -XboardMate + mate;
     line += std::to_string(depth) + " " + std::to_string(shown) + " " + std::to_string(t) + " " +
-            std::to_string(NodeCount) + " ";
+            std::to_string(nodes) + " ";
   } else {
     line += "info depth " + std::to_string(depth) + " ";
     // The plies below the root the iteration has reached, where it has searched any.
     if (SelDepth > 1) line += "seldepth " + std::to_string(SelDepth - 1) + " ";
     if (multipv > 0) line += "multipv " + std::to_string(multipv) + " ";
     line += "time " + std::to_string(t * 10) + " ";
-    line += "nodes " + std::to_string(NodeCount) + " ";
-    if (t > ShownRateAfter)
-      line += "nps " + std::to_string(NodeCount * 100 / static_cast<uint64_t>(t)) + " ";
+    line += "nodes " + std::to_string(nodes) + " ";
+    if (t > ShownRateAfter) line += "nps " + std::to_string(nodes * 100 / static_cast<uint64_t>(t)) + " ";
     if (!mateShown) {
       line += "score cp " + std::to_string(score) + " ";
       if (bound[0] == 'l') line += "upperbound ";
@@ -207,9 +209,9 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
   return finish();
 }
 
-}  // namespace
-
-Move Think() {
+// The main thread's search; the helpers, where there are any, search beside it from the
+// moment the root list stands until it returns.
+Move MainThink() {
   const int side = SideToMove;
   int32_t* const root = QuietList[1];
 
@@ -238,6 +240,7 @@ Move Think() {
   PvTable[1][0] = root[0] > 0 ? root[1] : 0;
   PvLast[1] = 1;
   const int limit = FixedDepth ? MaxDepth : MaxPly;
+  if (root[0] > 1) StartHelpers(side);
   RootLines = std::clamp(MultiPv, 1, std::max(1, std::min(root[0], MaxRootLines)));
   if (RootLines > 1) {
     TbRootWin = false;
@@ -344,6 +347,41 @@ Move Think() {
     Slices.MateCount = mateCount;
   }
   return found();
+}
+
+}  // namespace
+
+Move Think() {
+  const Move move = MainThink();
+  StopHelpers();
+  return move;
+}
+
+void HelperThink(int side, int offset) {
+  int alpha = -MateScore, beta = MateScore;
+  for (int depth = FirstDepth + offset; depth <= MaxPly; depth++) {
+    IterationDepth = depth;
+    SelDepth = 0;
+    int s;
+    for (;;) {
+      s = RootSearch(side, alpha, beta, depth);
+      if (StopFlag) return;
+      // A failed window opens on the side that failed.
+      if (s <= alpha && alpha > -MateScore) {
+        alpha = -MateScore;
+      } else if (s >= beta && beta < MateScore) {
+        SortRootList(PvTable[1][0]);
+        beta = MateScore;
+      } else {
+        break;
+      }
+    }
+    SortRootList(PvTable[1][0]);
+    if (std::abs(s) > MateFoundBound)
+      alpha = -MateScore, beta = MateScore;
+    else
+      alpha = s - AspirationMargin, beta = s + AspirationMargin;
+  }
 }
 
 }  // namespace velmo

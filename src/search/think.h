@@ -6,10 +6,10 @@
 namespace velmo {
 
 // The last completed iteration scored exactly a mate in one.
-extern bool MateFlag;
+extern thread_local constinit bool MateFlag;
 
 // The search proved the mate UCI "go mate" asked for (and ended on it).
-extern bool MateProved;
+extern thread_local constinit bool MateProved;
 
 // The most of the clock that one move's allotment may come to: the last move of a time
 // control keeps 30 % of it.
@@ -34,11 +34,16 @@ struct SearchSlices {
   int Score = 0;
   int MateCount = 0;
 };
-extern SearchSlices Slices;
+extern thread_local constinit SearchSlices Slices;
 
 // Searches the game position and returns the move to play, or 0 when there is no legal
 // move (the root search has then written the result line).
 Move Think();
+
+// A helper thread's search of the root list from QuietList[1] for side, until it is told to
+// stop: iterative deepening from deeper depths as the helper's offset (0 or 1) says, no line
+// printed and no time kept.
+void HelperThink(int side, int offset);
 
 // Writes one progress line of the principal variation; bound is "l" after a fail low, "h"
 // after a fail high, "e" for an exact score.

@@ -1,0 +1,177 @@
+// The helper threads: started with the option, waiting between searches, each taking a copy of
+// the main thread's root position when a search begins.
+#include "search/threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/bitboards.h"
+#include "core/tt.h"
+#include "eval/pawnev.h"
+#include "search/history.h"
+#include "search/search.h"
+#include "search/think.h"
+
+namespace velmo {
+
+namespace {
+
+// What a helper copies from the main thread when a search begins. It stays as it is until the
+// helpers have all stopped: the next search writes it only after StopHelpers.
+struct RootCopy {
+  Position Men;
+  PlyState Root;
+  int32_t HalfMoves = 0;
+  int HistoryBase = 0;
+  uint64_t Keys[KeyHistorySize] = {};
+  int32_t RootList[MoveRowSize] = {};
+  int Side = 0;
+  int64_t PawnEntries = 0;
+  uint32_t TableClears = 0;
+};
+RootCopy Copy;
+
+// Each helper's node count, on a cache line of its own.
+struct alignas(64) NodeSlot {
+  std::atomic<uint64_t> Nodes = 0;
+};
+NodeSlot HelperCounts[MaxSearchThreads];
+
+std::mutex Lock;
+std::condition_variable Wake;  // a search to begin, or the end of the helpers
+std::condition_variable Idle;  // the last helper has stopped
+uint64_t SearchNumber = 0;     // counts the searches begun (under Lock)
+int Running = 0;               // helpers still searching (under Lock)
+bool Ending = false;           // the helpers must end (under Lock)
+std::atomic<bool> HelpersStop = false;
+bool HelpersSearching = false;  // the main thread's own note: StartHelpers without StopHelpers
+
+thread_local constinit int HelperIndex = 0;  // this helper's slot (the main thread: 0)
+int ThreadCount = 1;
+
+void EndHelpers();
+
+// The helper threads; the program's end ends them (a thread still running then would abort it).
+struct HelperPool {
+  std::vector<std::thread> Threads;
+  ~HelperPool() { EndHelpers(); }
+};
+HelperPool Pool;
+std::vector<std::thread>& Helpers = Pool.Threads;
+
+// A helper's search: the copied position, a fresh history, then iterative deepening; odd
+// helpers start a depth deeper, so that the threads do not all search the same depth.
+void HelperSearch(int index) {
+  std::memcpy(&Board, &Copy.Men, sizeof Board);
+  PlyStates[1] = Copy.Root;
+  HalfMoveClock[1] = Copy.HalfMoves;
+  HistoryBase = Copy.HistoryBase;
+  std::memcpy(KeyHistory, Copy.Keys, sizeof KeyHistory);
+  std::memcpy(QuietList[1], Copy.RootList, sizeof Copy.RootList);
+  if (PawnHashEntries != Copy.PawnEntries) AllocatePawnHash(Copy.PawnEntries);
+  NodeCount = 0;
+  TbHits = 0;
+  StopFlag = false;
+  PollInterval = NodeCountdown = 1024;
+  ClearHistory();
+  HelperThink(Copy.Side, index % 2);
+  HelperCounts[index].Nodes.store(NodeCount, std::memory_order_relaxed);
+}
+
+void HelperMain(int index) {
+  HelperThread = true;
+  HelperIndex = index;
+  uint64_t searched = 0;
+  uint32_t clears = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> hold(Lock);
+      Wake.wait(hold, [&] { return Ending || SearchNumber != searched; });
+      if (Ending) break;
+      searched = SearchNumber;
+    }
+    // The pawn hash is emptied with the main thread's tables (a new game, Clear Hash).
+    if (clears != Copy.TableClears) ClearPawnHash(), clears = Copy.TableClears;
+    HelperSearch(index);
+    const std::lock_guard<std::mutex> hold(Lock);
+    if (--Running == 0) Idle.notify_all();
+  }
+  FreePawnHash();
+}
+
+void EndHelpers() {
+  {
+    const std::lock_guard<std::mutex> hold(Lock);
+    Ending = true;
+  }
+  Wake.notify_all();
+  for (std::thread& helper : Helpers) helper.join();
+  Helpers.clear();
+  Ending = false;
+}
+
+}  // namespace
+
+void SetSearchThreads(int count) {
+#ifdef __EMSCRIPTEN__
+  count = 1;  // the page's engine searches on one thread
+#endif
+  count = std::clamp(count, 1, MaxSearchThreads);
+  if (count == ThreadCount) return;
+  EndHelpers();
+  ThreadCount = count;
+  for (int index = 1; index < count; index++) Helpers.emplace_back(HelperMain, index);
+}
+
+int SearchThreadCount() { return ThreadCount; }
+
+void StartHelpers(int side) {
+  if (Helpers.empty()) return;
+  std::memcpy(&Copy.Men, &Board, sizeof Board);
+  Copy.Root = PlyStates[1];
+  Copy.HalfMoves = HalfMoveClock[1];
+  Copy.HistoryBase = HistoryBase;
+  std::memcpy(Copy.Keys, KeyHistory, sizeof KeyHistory);
+  std::memcpy(Copy.RootList, QuietList[1], sizeof Copy.RootList);
+  Copy.Side = side;
+  Copy.PawnEntries = PawnHashEntries;
+  Copy.TableClears = TableClears.load(std::memory_order_relaxed);
+  for (NodeSlot& slot : HelperCounts) slot.Nodes.store(0, std::memory_order_relaxed);
+  HelpersStop.store(false, std::memory_order_relaxed);
+  {
+    const std::lock_guard<std::mutex> hold(Lock);
+    Running = int(Helpers.size());
+    SearchNumber++;
+  }
+  HelpersSearching = true;
+  Wake.notify_all();
+}
+
+void StopHelpers() {
+  if (!HelpersSearching) return;
+  HelpersStop.store(true, std::memory_order_relaxed);
+  std::unique_lock<std::mutex> hold(Lock);
+  Idle.wait(hold, [] { return Running == 0; });
+  HelpersSearching = false;
+}
+
+uint64_t HelperNodes() {
+  uint64_t nodes = 0;
+  for (int index = 1; index < ThreadCount; index++)
+    nodes += HelperCounts[index].Nodes.load(std::memory_order_relaxed);
+  return nodes;
+}
+
+bool HelperPoll() {
+  NodeCountdown = PollInterval;
+  // Only this helper writes its slot; the main thread reads it for the node counts it shows.
+  HelperCounts[HelperIndex].Nodes.store(NodeCount, std::memory_order_relaxed);
+  return HelpersStop.load(std::memory_order_relaxed);
+}
+
+}  // namespace velmo
