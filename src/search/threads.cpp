@@ -83,10 +83,10 @@ void HelperSearch(int index) {
   HelperCounts[index].Nodes.store(NodeCount, std::memory_order_relaxed);
 }
 
-void HelperMain(int index) {
+// searched: the searches begun before this helper started, which are not its own.
+void HelperMain(int index, uint64_t searched) {
   HelperThread = true;
   HelperIndex = index;
-  uint64_t searched = 0;
   uint32_t clears = 0;
   for (;;) {
     {
@@ -125,7 +125,9 @@ void SetSearchThreads(int count) {
   if (count == ThreadCount) return;
   EndHelpers();
   ThreadCount = count;
-  for (int index = 1; index < count; index++) Helpers.emplace_back(HelperMain, index);
+  // Only this thread begins searches, and none runs now.
+  const uint64_t searched = SearchNumber;
+  for (int index = 1; index < count; index++) Helpers.emplace_back(HelperMain, index, searched);
 }
 
 int SearchThreadCount() { return ThreadCount; }
