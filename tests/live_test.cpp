@@ -350,3 +350,51 @@ TEST(LiveXboard, EndOfInputEndsAnAnalysis) {
 }
 
 }  // namespace
+
+// Four threads: every kind of search ends with a legal move of the position (the start
+// position's twenty), stop and quit end them at once, and the helpers wait between searches.
+TEST(LiveThreads, EverySearchEndsWithALegalMoveAndStopsAtOnce) {
+  LiveEngine engine;
+  StartUci(engine);
+  engine.Send("setoption name Threads value 4\nisready\n");
+  ASSERT_TRUE(engine.Comes("^readyok$", AtOnce));
+  const std::string legal =
+      "^bestmove (a2a3|a2a4|b2b3|b2b4|c2c3|c2c4|d2d3|d2d4|e2e3|e2e4|f2f3|f2f4|g2g3|g2g4|h2h3|h2h4|"
+      "b1a3|b1c3|g1f3|g1h3)" +
+      Reply;
+  for (const char* go :
+       {"go depth 9", "go nodes 300000", "go movetime 500", "go wtime 3000 btime 3000",
+        "go infinite", "go ponder wtime 3000 btime 3000"}) {
+    engine.Send(std::string("position startpos\n") + go + "\n");
+    const bool waits = std::string(go).find("infinite") != std::string::npos ||
+                       std::string(go).find("ponder") != std::string::npos;
+    if (waits) {
+      EXPECT_FALSE(engine.Comes("^bestmove", Quiet)) << go;
+      engine.Send(std::string(go).find("ponder") != std::string::npos ? "ponderhit\n" : "stop\n");
+    }
+    EXPECT_TRUE(engine.Comes(legal, 10)) << go;
+  }
+  engine.Send("position startpos\ngo infinite\n");
+  EXPECT_FALSE(engine.Comes("^bestmove", Quiet));
+  engine.Send("stop\n");
+  EXPECT_TRUE(engine.Comes(legal, AtOnce));
+  engine.Send("position startpos\ngo infinite\n");
+  EXPECT_FALSE(engine.Comes("^bestmove", Quiet));
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Exit(AtOnce), 0);
+}
+
+// With four threads the node limit counts them all: no line shows more than the limit and a
+// little (each thread looks every couple of thousand nodes).
+TEST(LiveThreads, NodesCountEveryThread) {
+  LiveEngine engine;
+  StartUci(engine);
+  engine.Send("setoption name Threads value 4\nposition startpos\ngo nodes 200000\n");
+  EXPECT_TRUE(engine.Comes(BestMove, 10));
+  for (const std::string& line : engine.Seen()) {
+    std::smatch nodes;
+    if (std::regex_search(line, nodes, std::regex(" nodes ([0-9]+) "))) {
+      EXPECT_LE(std::stoll(nodes[1]), 200000 + 200000 / 20) << line;
+    }
+  }
+}

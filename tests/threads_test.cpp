@@ -36,20 +36,23 @@ struct ThreadedSearch : ::testing::Test {
 // The node limit counts every thread: the search ends when the threads together reach it, the
 // main thread's own share being well below it, and the nodes shown are the sum.
 TEST_F(ThreadedSearch, TheNodeLimitCountsEveryThread) {
-  SetSearchThreads(4);
-  ASSERT_EQ(SearchThreadCount(), 4);
-  for (int search = 0; search < 3; search++) {  // the same helpers for every search
-    test::Place("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
-    NodeLimit = 400000;
-    const Move best = Think();
-    EXPECT_NE(best, 0);
-    EXPECT_GE(SearchNodes(), NodeLimit);
-    // Not far past it: each thread looks every couple of thousand nodes.
-    EXPECT_LE(SearchNodes(), NodeLimit + NodeLimit / 20);
-    EXPECT_GT(HelperNodes(), 0u);
-    EXPECT_EQ(SearchNodes(), NodeCount + HelperNodes());
-    EXPECT_LT(NodeCount, NodeLimit);
-  }
+  for (const int threads : {2, 4})
+    for (int search = 0; search < 3; search++) {  // the same helpers for every search
+      SetSearchThreads(threads);
+      ASSERT_EQ(SearchThreadCount(), threads);
+      test::Place("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+      NodeLimit = 400000;
+      testing::internal::CaptureStdout();  // the root's currmove lines
+      const Move best = Think();
+      testing::internal::GetCapturedStdout();
+      EXPECT_NE(best, 0);
+      EXPECT_GE(SearchNodes(), NodeLimit);
+      // Not far past it: each thread looks every couple of thousand nodes.
+      EXPECT_LE(SearchNodes(), NodeLimit + NodeLimit / 20);
+      EXPECT_GT(HelperNodes(), 0u);
+      EXPECT_EQ(SearchNodes(), NodeCount + HelperNodes());
+      EXPECT_LT(NodeCount, NodeLimit);
+    }
 }
 
 // The move and the lines are the main thread's: a depth search on four threads finds the same

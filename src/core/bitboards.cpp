@@ -8,18 +8,18 @@
 
 namespace velmo {
 
-alignas(64) thread_local constinit Position Board;
+VELMO_LINE_ALIGNED thread_local constinit Position Board{};
 int SideToMove = White;
-alignas(64) thread_local constinit PlyState PlyStates[PlyCount];
+VELMO_LINE_ALIGNED thread_local constinit PlyState PlyStates[PlyCount]{};
 
-thread_local constinit int32_t QuietList[PlyCount][MoveRowSize];
-thread_local constinit int32_t CaptureList[PlyCount][MoveRowSize];
-thread_local constinit int32_t ScoreList[PlyCount][MoveRowSize];
+thread_local constinit int32_t QuietList[PlyCount][MoveRowSize]{};
+thread_local constinit int32_t CaptureList[PlyCount][MoveRowSize]{};
+thread_local constinit int32_t ScoreList[PlyCount][MoveRowSize]{};
 
-thread_local constinit int32_t HalfMoveClock[PlyCount];
-thread_local constinit uint64_t KeyHistory[KeyHistorySize];
+thread_local constinit int32_t HalfMoveClock[PlyCount]{};
+thread_local constinit uint64_t KeyHistory[KeyHistorySize]{};
 int GamePly;
-thread_local constinit int HistoryBase;
+thread_local constinit int HistoryBase{};
 int32_t GameMoves[GameMovesSize];
 int GameMoveCount = 1;
 

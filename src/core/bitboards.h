@@ -23,7 +23,15 @@ struct Position {
   Bitboard RotatedA8H1;
 };
 
-alignas(64) extern thread_local constinit Position Board;
+// Each search thread has its own board and ply records, aligned to a cache line where the
+// platform's thread-local storage keeps such an alignment (Windows' keeps 16 bytes at most:
+// asked for more, the compiler would set the variables up at run time).
+#ifdef _WIN32
+#define VELMO_LINE_ALIGNED
+#else
+#define VELMO_LINE_ALIGNED alignas(64)
+#endif
+VELMO_LINE_ALIGNED extern thread_local constinit Position Board;
 
 inline Bitboard& WhitePawns() { return Board.Men[White][Pawn]; }
 inline Bitboard& BlackPawns() { return Board.Men[Black][Pawn]; }
@@ -120,7 +128,7 @@ struct PlyState {
   bool Reduced;
 };
 
-alignas(64) extern thread_local constinit PlyState PlyStates[PlyCount];
+VELMO_LINE_ALIGNED extern thread_local constinit PlyState PlyStates[PlyCount];
 
 inline int KingSquare(const PlyState& state, int side) {
   return side == White ? state.WhiteKingSq : state.BlackKingSq;

@@ -142,7 +142,7 @@ template <int Side>
 // The plies of the moves made and not taken back yet, innermost last, so that an unmake can
 // check the board against the record it returns to. A make at a ply no deeper than an open
 // one means that one stays made (a game move is never taken back).
-thread_local constinit int OpenPlies[PlyCount + 1];
+thread_local constinit int OpenPlies[PlyCount + 1]{};
 thread_local constinit int OpenCount = 0;
 
 void NoteMade(int ply) {

@@ -3,8 +3,8 @@
 // and the probes of the search, the evaluation and the root.
 #pragma once
 
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

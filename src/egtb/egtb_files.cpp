@@ -2,9 +2,9 @@
 // where that holds none), finding a file whatever the letter case of its name on disk, the
 // start-up presence test, and loading tables into memory on demand.
 #include <cstdlib>
-#include <mutex>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 

@@ -14,15 +14,15 @@
 
 namespace velmo {
 
-thread_local constinit int EvalScore;
-thread_local constinit int EvalKingSq[2];
-thread_local constinit Bitboard AllPawns;
-thread_local constinit bool CanWin[2];
-thread_local constinit bool EndgamePhase;
-thread_local constinit uint8_t PassedFiles[2];
-thread_local constinit int CentreType;
-thread_local constinit Bitboard KingZone[2];
-thread_local constinit int Attackers[2], AttackWeight[2];
+thread_local constinit int EvalScore{};
+thread_local constinit int EvalKingSq[2]{};
+thread_local constinit Bitboard AllPawns{};
+thread_local constinit bool CanWin[2]{};
+thread_local constinit bool EndgamePhase{};
+thread_local constinit uint8_t PassedFiles[2]{};
+thread_local constinit int CentreType{};
+thread_local constinit Bitboard KingZone[2]{};
+thread_local constinit int Attackers[2], AttackWeight[2]{};
 
 namespace {
 

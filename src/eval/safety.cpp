@@ -174,7 +174,7 @@ struct ShelterEntry {
 };
 constexpr int ShelterCacheSize = 4096;
 static_assert((ShelterCacheSize & (ShelterCacheSize - 1)) == 0, "indexed by a mask");
-thread_local constinit ShelterEntry ShelterCache[ShelterCacheSize];
+thread_local constinit ShelterEntry ShelterCache[ShelterCacheSize]{};
 
 template <int Side>
 void FillShelter(ShelterEntry& entry) {

@@ -40,7 +40,9 @@ void SetMemory(long long megabytes) {
 }
 
 // The threads start (or end) now, between searches, and wait for the next search.
-void SetThreads(long long count) { SetSearchThreads(int(std::clamp<long long>(count, 1, MaxThreads))); }
+void SetThreads(long long count) {
+  SetSearchThreads(int(std::clamp<long long>(count, 1, MaxThreads)));
+}
 
 void SetMultiPv(long long lines) { MultiPv = int(std::clamp<long long>(lines, 1, MaxMultiPv)); }
 

@@ -9,9 +9,9 @@
 
 namespace velmo {
 
-thread_local constinit int32_t HistoryTable[2][16384];
-thread_local constinit uint32_t HistoryStamp;
-thread_local constinit Move KillerTable[PlyCount][2];
+thread_local constinit int32_t HistoryTable[2][16384]{};
+thread_local constinit uint32_t HistoryStamp{};
+thread_local constinit Move KillerTable[PlyCount][2]{};
 
 namespace {
 

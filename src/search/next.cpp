@@ -41,7 +41,7 @@ struct HistoryOrder {
   int Count, Cursor;  // entries in Index, and the next one to hand out
   int32_t Index[MoveRowSize];
 };
-thread_local constinit HistoryOrder HistoryOrders[PlyCount];
+thread_local constinit HistoryOrder HistoryOrders[PlyCount]{};
 
 // Puts the row's moves with credit into the ply's order, the highest credit first and equal
 // credits in row order: the order in which repeated scans would pick them.

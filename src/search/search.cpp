@@ -56,23 +56,23 @@ inline void Store(int side, int depth, int ply, bool mateThreat, Move move, int 
 
 }  // namespace
 
-thread_local constinit uint64_t NodeCount;
-thread_local constinit uint64_t TbHits;
-thread_local constinit int64_t NodeCountdown;
+thread_local constinit uint64_t NodeCount{};
+thread_local constinit uint64_t TbHits{};
+thread_local constinit int64_t NodeCountdown{};
 int64_t NodeInterval;
-thread_local constinit int64_t PollInterval;
-thread_local constinit bool StopFlag;
-thread_local constinit double SearchStart;
-thread_local constinit double LimitStart;
-thread_local constinit double LastPollTime;
-thread_local constinit int RootMoveNumber;
+thread_local constinit int64_t PollInterval{};
+thread_local constinit bool StopFlag{};
+thread_local constinit double SearchStart{};
+thread_local constinit double LimitStart{};
+thread_local constinit double LastPollTime{};
+thread_local constinit int RootMoveNumber{};
 thread_local constinit Listener SearchListener = nullptr;
-thread_local constinit int IterationDepth;
-thread_local constinit int SelDepth;
-thread_local constinit bool TbRootWin;
+thread_local constinit int IterationDepth{};
+thread_local constinit int SelDepth{};
+thread_local constinit bool TbRootWin{};
 
-thread_local constinit Move PvTable[PlyCount][PlyCount + 2];
-thread_local constinit int PvLast[PlyCount];
+thread_local constinit Move PvTable[PlyCount][PlyCount + 2]{};
+thread_local constinit int PvLast[PlyCount]{};
 thread_local constinit bool HelperThread = false;
 
 uint64_t SearchNodes() { return NodeCount + HelperNodes(); }

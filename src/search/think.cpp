@@ -17,9 +17,9 @@
 
 namespace velmo {
 
-thread_local constinit bool MateFlag;
-thread_local constinit bool MateProved;
-thread_local constinit SearchSlices Slices;
+thread_local constinit bool MateFlag{};
+thread_local constinit bool MateProved{};
+thread_local constinit SearchSlices Slices{};
 
 namespace {
 
@@ -52,7 +52,7 @@ struct RootLine {
   Move Pv[PlyCount] = {};
 };
 constexpr int MaxRootLines = 256;
-thread_local constinit RootLine Lines[MaxRootLines + 1];
+thread_local constinit RootLine Lines[MaxRootLines + 1]{};
 
 // Whether a score proves the mate UCI "go mate" asks for: the side to move mates within
 // MateLimit moves (noted in MateProved).
@@ -118,7 +118,8 @@ void PrintLine(int depth, int score, const char* bound, const Move* pv, int leng
     if (multipv > 0) line += "multipv " + std::to_string(multipv) + " ";
     line += "time " + std::to_string(t * 10) + " ";
     line += "nodes " + std::to_string(nodes) + " ";
-    if (t > ShownRateAfter) line += "nps " + std::to_string(nodes * 100 / static_cast<uint64_t>(t)) + " ";
+    if (t > ShownRateAfter)
+      line += "nps " + std::to_string(nodes * 100 / static_cast<uint64_t>(t)) + " ";
     if (!mateShown) {
       line += "score cp " + std::to_string(score) + " ";
       if (bound[0] == 'l') line += "upperbound ";

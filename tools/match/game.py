@@ -77,7 +77,8 @@ class Game:
             for side in "AB":
                 work = os.path.join(self.folder, side)
                 engines[side] = start(s.argv[side], work,
-                                      os.path.join(self.folder, side + ".stderr"), s.options)
+                                      os.path.join(self.folder, side + ".stderr"),
+                                      s.options + s.own_options[side])
                 if engines[side] is None:
                     self.lose((side == "A") == self.a_white, "crash",
                               f"{s.names[side]} did not start")

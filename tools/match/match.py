@@ -111,6 +111,10 @@ def main():
                         help="ms past its clock a move may take before it loses on time")
     parser.add_argument("--option", action="append", default=[], metavar="NAME=VALUE",
                         help="a UCI option sent to both engines (repeatable)")
+    parser.add_argument("--option-a", action="append", default=[], metavar="NAME=VALUE",
+                        help="a UCI option sent to engine A only, after the shared ones")
+    parser.add_argument("--option-b", action="append", default=[], metavar="NAME=VALUE",
+                        help="a UCI option sent to engine B only, after the shared ones")
     parser.add_argument("--name-a")
     parser.add_argument("--name-b")
     parser.add_argument("--no-adjudicate", action="store_true")
@@ -128,6 +132,8 @@ def main():
     setup.base_ms, setup.inc_ms = parse_tc(args.tc)
     setup.grace_ms = args.grace
     setup.options = [tuple(o.split("=", 1)) for o in args.option]
+    setup.own_options = {"A": [tuple(o.split("=", 1)) for o in args.option_a],
+                         "B": [tuple(o.split("=", 1)) for o in args.option_b]}
     setup.adjudicate = not args.no_adjudicate
     setup.referee = args.referee or find_stockfish()
     if not setup.referee:
