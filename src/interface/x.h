@@ -132,6 +132,10 @@ struct BenchTotals {
 };
 BenchTotals RunSearchBench(int depth);
 
+// The same positions searched for a fixed time each on that many threads, the nodes of every
+// thread counted: the node rate the threads reach together.
+BenchTotals RunThreadBench(int threads, int milliseconds);
+
 // One round of the main loop: the engine's move when a command has asked for one, else the
 // next line carried out, else an analysis. False once the program is to end.
 bool MainLoopStep();

@@ -12,6 +12,7 @@
 #include "interface/x.h"
 #include "search/search.h"
 #include "search/think.h"
+#include "search/threads.h"
 
 namespace velmo {
 
@@ -85,6 +86,31 @@ BenchTotals RunSearchBench(int depth) {
                   SquareName[MoveFrom(move)], SquareName[MoveTo(move)]);
     WriteLine(line);
   }
+  return totals;
+}
+
+BenchTotals RunThreadBench(int threads, int milliseconds) {
+  InitEngineTables(BenchSeed);
+  AllocateTT(1 << 20);
+  AllocatePawnHash(262144);
+  SetSearchThreads(threads);
+  FixedDepth = 0;
+  TimeMode = FixedTimeMode;
+  PostFlag = false;
+  NodeInterval = 10000;
+
+  BenchTotals totals;
+  for (const char* fen : BenchPositions) {
+    if (!SetupFromFen(fen)) break;
+    ClearTT();
+    TimeForMove = milliseconds / 10;
+    const auto start = std::chrono::steady_clock::now();
+    Think();
+    totals.Seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    totals.Nodes += SearchNodes();
+  }
+  SetSearchThreads(1);
   return totals;
 }
 
