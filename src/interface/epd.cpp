@@ -95,7 +95,7 @@ void RunEpdTest(const std::string& fileName, int seconds) {
     bool found = false;
     if (SetupFromFen(line.substr(0, bm))) {
       const Move move = Think();
-      nodes += NodeCount;
+      nodes += SearchNodes();
       totalSeconds += std::llround((LastPollTime - SearchStart) * SecondsPerDay);
       if (move != 0) {
         const int type = std::abs(PieceOn(MoveFrom(move)));

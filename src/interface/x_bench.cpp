@@ -58,6 +58,7 @@ const char* const BenchPositions[BenchPositionCount] = {
 };
 
 BenchTotals RunSearchBench(int depth) {
+  SetSearchThreads(1);  // the signature is one thread's
   InitEngineTables(BenchSeed);
   AllocateTT(1 << 20);
   AllocatePawnHash(262144);

@@ -70,7 +70,7 @@ void PrintAnalysisStatus() {
   const long long time = static_cast<long long>((ClockDays() - SearchStart) * CentisecondsPerDay);
   const int done = RootMoveNumber < 0 ? 0 : RootMoveNumber;
   std::string line = "stat01: " + std::to_string(time < 0 ? 0 : time) + " " +
-                     std::to_string(NodeCount) + " " + std::to_string(IterationDepth) + " " +
+                     std::to_string(SearchNodes()) + " " + std::to_string(IterationDepth) + " " +
                      std::to_string(total > done ? total - done : 0) + " " + std::to_string(total);
   if (done >= 1 && done <= total) line += " " + MoveText(Move(QuietList[1][done]));
   WriteLine(line);

@@ -123,6 +123,7 @@ void SetSearchThreads(int count) {
 #endif
   count = std::clamp(count, 1, MaxSearchThreads);
   if (count == ThreadCount) return;
+  StopHelpers();  // (none search between searches, where this is called)
   EndHelpers();
   ThreadCount = count;
   // Only this thread begins searches, and none runs now.
