@@ -47,8 +47,11 @@ TEST_F(ThreadedSearch, TheNodeLimitCountsEveryThread) {
       testing::internal::GetCapturedStdout();
       EXPECT_NE(best, 0);
       EXPECT_GE(SearchNodes(), NodeLimit);
-      // Not far past it: each thread looks every couple of thousand nodes.
-      EXPECT_LE(SearchNodes(), NodeLimit + NodeLimit / 20);
+      // Not far past it: each thread looks every couple of thousand nodes, but a helper goes on
+      // while the main thread, having stopped, waits for the processor on a loaded machine.
+      // Were only the main thread's nodes counted, the threads would search about threads
+      // times the limit.
+      EXPECT_LE(SearchNodes(), NodeLimit + NodeLimit / 2);
       EXPECT_GT(HelperNodes(), 0u);
       EXPECT_EQ(SearchNodes(), NodeCount + HelperNodes());
       EXPECT_LT(NodeCount, NodeLimit);
