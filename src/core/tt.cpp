@@ -117,11 +117,15 @@ void ClearTT() {
   Stored.store(false, std::memory_order_relaxed);
   for (TTEntry* table : TTables) {
     if (!table) continue;
+    // No search runs now, so no other thread reads or writes the table: its words are read
+    // and written as plain ones (each atomic holds its word as its only member), which lets
+    // the compiler clear many entries an instruction (several times faster than word by word).
+    auto* const words = reinterpret_cast<uint64_t*>(table);
     for (int64_t i = 0; i <= TTEntries; i++) {
       // The check word follows the data word, so that the key still matches.
-      const uint64_t data = Load(table[i].Data), cleared = data & ~DepthMask;
-      Save(table[i].Check, Load(table[i].Check) ^ data ^ cleared);
-      Save(table[i].Data, cleared);
+      const uint64_t depth = words[2 * i + 1] & DepthMask;
+      words[2 * i] ^= depth;
+      words[2 * i + 1] ^= depth;
     }
   }
 }

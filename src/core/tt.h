@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <type_traits>
 #include <cstdint>
 
 #include "core/params.h"
@@ -19,6 +20,8 @@ struct TTEntry {
   std::atomic<uint64_t> Data;
 };
 static_assert(sizeof(TTEntry) == 16, "a table entry is two 64-bit words");
+static_assert(std::atomic<uint64_t>::is_always_lock_free && std::is_standard_layout_v<TTEntry>,
+              "a table word is a plain 64-bit word in memory");
 
 // Bound types of a stored score.
 constexpr int ExactBound = 0;
