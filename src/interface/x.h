@@ -132,9 +132,10 @@ struct BenchTotals {
 };
 BenchTotals RunSearchBench(int depth);
 
-// The same positions searched for a fixed time each on that many threads, the nodes of every
-// thread counted: the node rate the threads reach together.
-BenchTotals RunThreadBench(int threads, int milliseconds);
+// The same positions searched for a fixed time each on that many threads (or, with depth
+// above 0, to that depth: the time the threads take to reach it), the nodes of every thread
+// counted: the node rate the threads reach together.
+BenchTotals RunThreadBench(int threads, int milliseconds, int depth = 0);
 
 // One round of the main loop: the engine's move when a command has asked for one, else the
 // next line carried out, else an analysis. False once the program is to end.

@@ -90,12 +90,13 @@ BenchTotals RunSearchBench(int depth) {
   return totals;
 }
 
-BenchTotals RunThreadBench(int threads, int milliseconds) {
+BenchTotals RunThreadBench(int threads, int milliseconds, int depth) {
   InitEngineTables(BenchSeed);
   AllocateTT(1 << 20);
   AllocatePawnHash(262144);
   SetSearchThreads(threads);
-  FixedDepth = 0;
+  FixedDepth = depth > 0;
+  MaxDepth = depth;
   TimeMode = FixedTimeMode;
   PostFlag = false;
   NodeInterval = 10000;
@@ -104,7 +105,7 @@ BenchTotals RunThreadBench(int threads, int milliseconds) {
   for (const char* fen : BenchPositions) {
     if (!SetupFromFen(fen)) break;
     ClearTT();
-    TimeForMove = milliseconds / 10;
+    TimeForMove = depth > 0 ? 1 << 30 : milliseconds / 10;
     const auto start = std::chrono::steady_clock::now();
     Think();
     totals.Seconds +=
