@@ -15,6 +15,7 @@
 #include "interface/x.h"
 #include "search/search.h"
 #include "search/think.h"
+#include "search/threads.h"
 
 namespace velmo {
 namespace {
@@ -111,6 +112,22 @@ TEST_F(Settings, NoFileIsWrittenOverAnythingElse) {
   ReadConfig();
   EXPECT_TRUE(fs::is_directory("velmo.cfg"));
   EXPECT_EQ(PawnHashEntries, 262144);
+}
+
+// The Threads key sets the threads that search (within 1 to 256), and "uci", which resets the
+// tables' sizes, keeps it.
+TEST_F(Settings, ThreadsKeyAndUciKeepsIt) {
+  Write("Threads=3\n;" + std::string(120, '-') + "\n");
+  ReadConfig();
+  EXPECT_EQ(SearchThreadCount(), 3);
+  testing::internal::CaptureStdout();
+  UciHandshake("uci", "");
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(SearchThreadCount(), 3);
+  Write("Threads=-4\n;" + std::string(120, '-') + "\n");
+  ReadConfig();
+  EXPECT_EQ(SearchThreadCount(), 1);
+  UciMode = false;
 }
 
 TEST_F(Settings, KeysAndFallbacks) {
