@@ -70,7 +70,7 @@ TEST_F(TranspositionTable, EntryLayout) {
   unsigned char bytes[16];
   std::memcpy(bytes, &SlotOf(White, KeyA), sizeof bytes);
   const unsigned char key[8] = {0xef, 0xcd, 0xab, 0x89, 0x67, 0x45, 0x23, 0x01};
-  const unsigned char data[8] = {7,     // depth
+  const unsigned char data[8] = {7,  // depth
                                  0xfe,
                                  0xff,                 // score -2
                                  2 | 1 << 2 | 5 << 3,  // bound, mate threat, age 5

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <atomic>
-#include <type_traits>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/params.h"
 

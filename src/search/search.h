@@ -9,16 +9,22 @@
 namespace velmo {
 
 // Shared search state.
-extern thread_local constinit uint64_t NodeCount;     // nodes of the current search (main search and quiescence)
-extern thread_local constinit uint64_t TbHits;        // endgame-table probes that answered, plus root probes
+extern thread_local constinit uint64_t
+    NodeCount;  // nodes of the current search (main search and quiescence)
+extern thread_local constinit uint64_t
+    TbHits;  // endgame-table probes that answered, plus root probes
 extern thread_local constinit int64_t NodeCountdown;  // nodes left until the next clock poll
-extern int64_t NodeInterval;   // nodes between clock polls, chosen with the time allotment
-extern thread_local constinit int64_t PollInterval;   // the countdown's reset value: fewer while input is listened to
-extern thread_local constinit bool StopFlag;          // the search must end: time or nodes used up, or told to stop
-extern thread_local constinit double SearchStart;     // when the current search began (days)
-extern thread_local constinit double LimitStart;      // when its time limit began (a ponder hit moves it on)
-extern thread_local constinit double LastPollTime;    // when the clock was last read by the search (days)
-extern thread_local constinit int RootMoveNumber;     // the root move being searched, counting from 1
+extern int64_t NodeInterval;  // nodes between clock polls, chosen with the time allotment
+extern thread_local constinit int64_t
+    PollInterval;  // the countdown's reset value: fewer while input is listened to
+extern thread_local constinit bool
+    StopFlag;  // the search must end: time or nodes used up, or told to stop
+extern thread_local constinit double SearchStart;  // when the current search began (days)
+extern thread_local constinit double
+    LimitStart;  // when its time limit began (a ponder hit moves it on)
+extern thread_local constinit double
+    LastPollTime;  // when the clock was last read by the search (days)
+extern thread_local constinit int RootMoveNumber;  // the root move being searched, counting from 1
 
 // This thread is a helper of the main search (it prints nothing and stops with the main one).
 extern thread_local constinit bool HelperThread;
@@ -35,8 +41,9 @@ extern thread_local constinit Listener SearchListener;
 // milliseconds at any node rate.
 constexpr int64_t ListeningPollNodes = 2048;
 extern thread_local constinit int IterationDepth;  // depth of the current iteration
-extern thread_local constinit int SelDepth;        // the deepest ply the current iteration has reached (1: the root)
-extern thread_local constinit bool TbRootWin;      // a root move is a table win: no further iteration
+extern thread_local constinit int
+    SelDepth;  // the deepest ply the current iteration has reached (1: the root)
+extern thread_local constinit bool TbRootWin;  // a root move is a table win: no further iteration
 
 // Row p holds the principal variation from ply p on; PvLast[p] is the last ply it covers.
 extern thread_local constinit Move PvTable[PlyCount][PlyCount + 2];
