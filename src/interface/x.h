@@ -34,6 +34,8 @@ constexpr long long MaxMultiPv = 256;
 constexpr long long MaxResign = 100000;
 constexpr long long MaxMoveOverhead = 5000;
 constexpr long long MaxThreads = 256;
+constexpr long long MinElo = 600, MaxElo = 2000;
+constexpr long long MaxSeed = 2147483647;
 void SetHashMegabytes(long long megabytes);
 void SetPawnHashMegabytes(long long megabytes);
 void SetMemory(long long megabytes);
@@ -41,6 +43,19 @@ void SetMultiPv(long long lines);
 void SetResign(long long centipawns);
 void SetMoveOverhead(long long milliseconds);
 void SetThreads(long long count);
+void SetElo(long long elo);
+void SetSeed(long long seed);
+
+// Levels below full strength: whether one is in force (UCI_Elo at its maximum plays as off);
+// the search of the engine's turn set up for it (a node budget, several lines, one thread);
+// the move it plays, chosen among the lines the search found; the turn's settings given back;
+// and the engine's random choices started again from the seed at a new game (seed 0: the
+// stream goes on).
+bool LevelActive();
+void BeginLevelSearch();
+Move LevelChoice(Move best);
+void EndLevelSearch();
+void ReseedChoices();
 void ClearHash();
 
 // TimeForMove and NodeInterval for the time control in force (moves per control, whole game

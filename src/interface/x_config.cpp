@@ -56,6 +56,12 @@ void ReadSettings(std::istream& in, int64_t& hashSize, int64_t& pawnSize) {
         // A number past the int range reads as the nearest end of it.
         ResignThreshold = ClampedInt(double(Number(value)));
         ResignEnabled = ResignThreshold != 0;
+      } else if (key == "LimitStrength") {
+        LimitStrength = value == "true" || value == "1";
+      } else if (key == "Elo") {
+        SetElo(Number(value));
+      } else if (key == "Seed") {
+        SetSeed(Number(value));
       } else if (key == "Threads") {
         SetThreads(Number(value));
       } else if (key == "EGTB_path") {

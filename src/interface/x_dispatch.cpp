@@ -87,6 +87,7 @@ void EnterXboard(std::string_view, std::string_view) {
 }
 
 void NewGameCommand(std::string_view, std::string_view) {
+  ReseedChoices();
   NewGame();
   NoPosition = false;
 }

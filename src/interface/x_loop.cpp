@@ -21,6 +21,7 @@ void StartUp() {
   InitEngineTables(ClockSeed());  // the keys differ from run to run
   ReadConfig();
   EgtbAvailable = TablesPresent();
+  ReseedChoices();
   NewGame();
 }
 

@@ -180,6 +180,8 @@ void FinishTurn() {
     report = end == SearchEnd::Report;
   }
   Turn.Open = false;
+  if (Turn.Searched) Turn.Best = LevelChoice(Turn.Best);
+  EndLevelSearch();
   Slices.On = false;
   EndListening();
   // A ponder search the opponent's move did not hit plays nothing: its reply goes.
@@ -269,6 +271,7 @@ void ChooseAndReportMove() {
   if (move == 0) {
     // A ponder search has no clock until its hit: the moves to the control are counted then.
     const int movesLeft = MovesLeft;
+    BeginLevelSearch();
     AllocateTime();
     if (XboardPondering) MovesLeft = movesLeft;
     SearchAge = static_cast<uint8_t>((SearchAge + 1) % AgeCount);
@@ -282,6 +285,7 @@ void ChooseAndReportMove() {
 }
 
 void StartPonder() {
+  if (LevelActive()) return;  // a level thinks on its own time only
   const Move reply = ExpectedReply;
   if (reply == 0 || ExpectedReplyKey != PlyStates[1].Key || ParseGameMove(MoveText(reply)) != reply)
     return;

@@ -57,6 +57,11 @@ struct InterfaceState {
   int MateLimit = 0;
   // The book is consulted at all (UCI OwnBook, xboard's Book option).
   bool OwnBook = true;
+  // A level below full strength (UCI_LimitStrength, UCI_Elo), and the seed of the engine's
+  // choices (0: the clock's), which makes a level's and the book's choices repeat.
+  bool LimitStrength = false;
+  int Elo = 2000;
+  uint32_t Seed = 0;
   // Milliseconds kept back from every allotment made from the clock, for the lag between the
   // engine and the clock (UCI Move Overhead).
   int MoveOverhead = 0;
@@ -103,6 +108,10 @@ struct InterfaceState {
     bool Searched = false;  // the move comes from a search (not the book)
     Move Best = 0;
     int MovesLeft = 0, ResignCount = 0;  // as the turn found them
+    // A level's search: the node limit and lines it replaced, given back when the turn ends.
+    bool Level = false;
+    uint64_t NodeLimit = 0;
+    int MultiPv = 1;
     bool UseBook = false;
   } Turn;
   // Settings (velmo.cfg).
@@ -186,6 +195,9 @@ inline bool& MoveAbandoned = Interface.MoveAbandoned;
 inline bool& SliceGoesOn = Interface.SliceGoesOn;
 inline bool& AnalysisIdle = Interface.AnalysisIdle;
 inline auto& Turn = Interface.Turn;
+inline bool& LimitStrength = Interface.LimitStrength;
+inline int& Elo = Interface.Elo;
+inline uint32_t& Seed = Interface.Seed;
 inline bool& ResignEnabled = Interface.ResignEnabled;
 inline int& ResignThreshold = Interface.ResignThreshold;
 

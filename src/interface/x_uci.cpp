@@ -41,6 +41,10 @@ void UciHandshake(std::string_view, std::string_view) {
   WriteLine("option name Move Overhead type spin default 0 min 0 max " +
             std::to_string(MaxMoveOverhead));
   WriteLine("option name Threads type spin default 1 min 1 max " + std::to_string(MaxThreads));
+  WriteLine("option name UCI_LimitStrength type check default false");
+  WriteLine("option name UCI_Elo type spin default " + std::to_string(MaxElo) + " min " +
+            std::to_string(MinElo) + " max " + std::to_string(MaxElo));
+  WriteLine("option name Seed type spin default 0 min 0 max " + std::to_string(MaxSeed));
   ResizeHashTables(UciHashEntries, UciPawnEntries);
   SetEgtbPath("\\");
   WriteLine("uciok");
@@ -76,6 +80,12 @@ void UciSetOption(std::string_view line, std::string_view) {
     SetMultiPv(Number(value));
   } else if (name == "OwnBook") {
     OwnBook = value == "true";
+  } else if (name == "UCI_LimitStrength") {
+    LimitStrength = value == "true";
+  } else if (name == "UCI_Elo") {
+    SetElo(Number(value));
+  } else if (name == "Seed") {
+    SetSeed(Number(value));
   } else if (name == "Threads") {
     SetThreads(Number(value));
   } else if (name == "Move Overhead") {
@@ -89,6 +99,7 @@ void UciSetOption(std::string_view line, std::string_view) {
 
 void UciPosition(std::string_view line, std::string_view) {
   if (line.find(' ') == std::string_view::npos) return;
+  ReseedChoices();  // each position starts the choices of a level and the book again
   WordCursor words(line);
   const std::string_view kind = words.Next();
   const size_t moves = line.find("moves");

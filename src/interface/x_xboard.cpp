@@ -81,6 +81,12 @@ void XboardProtover(std::string_view, std::string_view) {
   WriteLine("feature option=\"Tables -path " + std::string(EgtbPath == "\\" ? "." : EgtbPath) +
             "\"");
   WriteLine("feature option=\"Clear Hash -button\"");
+  WriteLine(std::string("feature option=\"UCI_LimitStrength -check ") +
+            (LimitStrength ? "1" : "0") + "\"");
+  WriteLine("feature option=\"UCI_Elo -spin " + std::to_string(Elo) + " " + std::to_string(MinElo) +
+            " " + std::to_string(MaxElo) + "\"");
+  WriteLine("feature option=\"Seed -spin " + std::to_string(Seed) + " 0 " +
+            std::to_string(MaxSeed) + "\"");
   WriteLine("feature done=1");
 }
 
@@ -99,6 +105,12 @@ void XboardOption(std::string_view, std::string_view rest) {
     SetEgtbPath(value);
   } else if (name == "Clear Hash") {
     ClearHash();
+  } else if (name == "UCI_LimitStrength") {
+    LimitStrength = value == "1";
+  } else if (name == "UCI_Elo") {
+    SetElo(Number(value));
+  } else if (name == "Seed") {
+    SetSeed(Number(value));
   }
 }
 

@@ -45,14 +45,11 @@ constexpr long long ShownTimeLimit = 1000000;
 constexpr long long ShownRateAfter = 25;
 constexpr int XboardMate = 100000;
 
-// The lines of a MultiPV search: each depth's lines, kept until the next depth has them all.
-struct RootLine {
-  int Score = 0;
-  int Length = 0;
-  Move Pv[PlyCount] = {};
-};
+// The lines of a MultiPV search: each depth's lines, kept until the next depth has them all;
+// how many the last one left (0: none).
 constexpr int MaxRootLines = 256;
 thread_local constinit RootLine Lines[MaxRootLines + 1]{};
+thread_local constinit int LinesLeft = 0;
 
 // Whether a score proves the mate UCI "go mate" asks for: the side to move mates within
 // MateLimit moves (noted in MateProved).
@@ -158,8 +155,10 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
   }
   // The principal variation left for the caller is line 1's (its reply is the expected one).
   bool found = resuming;
+  LinesLeft = 0;
   const auto finish = [&]() -> Move {
     if (!found) return root[1];
+    LinesLeft = lines;
     std::copy(Lines[1].Pv, Lines[1].Pv + Lines[1].Length, PvTable[1]);
     PvLast[1] = Lines[1].Length;
     return Lines[1].Pv[0];
@@ -214,6 +213,7 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
 // moment the root list stands until it returns.
 Move MainThink() {
   const int side = SideToMove;
+  LinesLeft = 0;
   int32_t* const root = QuietList[1];
 
   // 1. The root list (the moves the front end keeps the search to), fresh counters and
@@ -356,6 +356,11 @@ Move Think() {
   const Move move = MainThink();
   StopHelpers();
   return move;
+}
+
+int LastRootLines(const RootLine*& lines) {
+  lines = Lines;
+  return LinesLeft;
 }
 
 void HelperThink(int side, int offset) {

@@ -40,6 +40,19 @@ extern thread_local constinit SearchSlices Slices;
 // move (the root search has then written the result line).
 Move Think();
 
+// A line of a MultiPV search: its score and its principal variation.
+struct RootLine {
+  int Score = 0;
+  int Length = 0;
+  Move Pv[PlyCount] = {};
+};
+
+// The lines the last MultiPV search of this thread ended with (none after a one-line search,
+// or when it stopped before its first depth was done): their count, and the lines from
+// lines[1] on. A search stopped within a depth leaves the lines that depth finished and the
+// depth before's for the rest.
+int LastRootLines(const RootLine*& lines);
+
 // A helper thread's search of the root list from QuietList[1] for side, until it is told to
 // stop: iterative deepening from deeper depths as the helper's offset (0 or 1) says, no line
 // printed and no time kept.

@@ -133,8 +133,10 @@ void SetSearchThreads(int count) {
 
 int SearchThreadCount() { return ThreadCount; }
 
+bool HelpersHeld = false;
+
 void StartHelpers(int side) {
-  if (Helpers.empty()) return;
+  if (Helpers.empty() || HelpersHeld) return;
   std::memcpy(&Copy.Men, &Board, sizeof Board);
   Copy.Root = PlyStates[1];
   Copy.HalfMoves = HalfMoveClock[1];

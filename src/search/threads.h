@@ -15,6 +15,9 @@ constexpr int MaxSearchThreads = 256;
 void SetSearchThreads(int count);
 int SearchThreadCount();
 
+// While set (by the interface, between searches), searches run on the main thread alone.
+extern bool HelpersHeld;
+
 // The main thread's search of side's root list has begun: every helper copies the position,
 // the game's keys and the root list from the main thread and searches until StopHelpers.
 void StartHelpers(int side);

@@ -46,8 +46,9 @@ DEBUG_LINE = re.compile(r"^\d+ ([<>])first : (.*)$")
 THINKING = re.compile(r"^\d+ ([-+]?\d+) \d+ \d+\s*(.*)$")
 MOVE = re.compile(r"^[a-h][1-8][a-h][1-8][qrbn]?$")
 MATE = 100000  # xboard's mate scores: MATE + N for a mate in N moves, -MATE - N when mated
-FEATURES = ("memory", "egt", "exclude")
-OPTIONS = ("MultiPV", "Resign", "Book", "Tables", "Clear Hash")
+FEATURES = ("memory", "egt", "exclude", "smp")
+OPTIONS = ("MultiPV", "Resign", "Book", "Tables", "Clear Hash", "UCI_LimitStrength", "UCI_Elo",
+           "Seed")
 OPTION_NAME = re.compile(r"^(.*?) -(?:spin|slider|check|string|file|path|combo|button|save|"
                          r"reset)\b")
 STARTUP = re.compile(r"^(memory \d+|egtpath \S+ .*|option .*)$")

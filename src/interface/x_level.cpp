@@ -1,0 +1,107 @@
+// Levels below full strength. A level searches a node budget that halves every LevelNodeStep
+// Elo below the top, on one thread, for several lines at once, and plays one of those lines:
+// a line scored gap centipawns below the best is chosen with weight exp(-gap / spread), the
+// spread growing as the rating falls. A strong level thus nearly always plays its best move;
+// a weak one often plays a lesser one, but rarely one that loses much (a hanging piece is a
+// gap of hundreds of centipawns). The choices come from the engine's random stream, which the
+// Seed option starts again at every new game.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/init.h"
+#include "core/params.h"
+#include "core/tt.h"
+#include "interface/x.h"
+#include "search/search.h"
+#include "search/think.h"
+#include "search/threads.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr int LevelLines = 4;
+// The node budget one Elo below the top, and the Elo that halves it.
+constexpr double NodesAtTop = 600000;
+constexpr double LevelNodeStep = 140;
+constexpr uint64_t FewestNodes = 400;
+// The spread of the choice in centipawns per Elo below the top; gaps count up to
+// LargestGap (a mate against a score is a large gap, not an endless one).
+constexpr double SpreadPerElo = 0.25;
+constexpr int LargestGap = 2000;
+
+uint64_t LevelNodes() {
+  const double nodes = NodesAtTop * std::exp2((Elo - MaxElo + 1) / LevelNodeStep);
+  return std::max(FewestNodes, static_cast<uint64_t>(nodes));
+}
+
+}  // namespace
+
+bool LevelActive() { return LimitStrength && Elo < MaxElo; }
+
+void SetElo(long long elo) { Elo = int(std::clamp<long long>(elo, MinElo, MaxElo)); }
+
+void SetSeed(long long seed) { Seed = uint32_t(std::clamp<long long>(seed, 0, MaxSeed)); }
+
+void ReseedChoices() {
+  if (Seed == 0) return;
+  // The position keys come from the seed too: the table's contents, and so a search limited
+  // by its nodes, depend on them. New keys make the tables' old entries foreign: emptied.
+  static uint32_t keySeed = 0;
+  if (keySeed != Seed) {
+    InitEngineTables(Seed);
+    keySeed = Seed;
+    ClearTT();
+    UciStartKey = 0;
+  }
+  SeedRandom(uint64_t(Seed) << 32 | Seed);
+}
+
+void BeginLevelSearch() {
+  Turn.Level = LevelActive();
+  if (!Turn.Level) return;
+  Turn.NodeLimit = NodeLimit, Turn.MultiPv = MultiPv;
+  const uint64_t budget = LevelNodes();
+  NodeLimit = NodeLimit == 0 ? budget : std::min(NodeLimit, budget);
+  MultiPv = std::max(MultiPv, LevelLines);
+  HelpersHeld = true;
+}
+
+void EndLevelSearch() {
+  if (!Turn.Level) return;
+  Turn.Level = false;
+  NodeLimit = Turn.NodeLimit, MultiPv = Turn.MultiPv;
+  HelpersHeld = false;
+}
+
+Move LevelChoice(Move best) {
+  const RootLine* lines = nullptr;
+  const int count = LastRootLines(lines);
+  if (!Turn.Level || count < 2) return best;
+  int top = lines[1].Score;
+  for (int k = 2; k <= count; k++) top = std::max(top, lines[k].Score);
+  const double spread = SpreadPerElo * double(MaxElo - Elo);
+  double weights[MaxMultiPv + 1] = {};
+  double total = 0;
+  for (int k = 1; k <= count; k++) {
+    const int gap = std::min(top - lines[k].Score, LargestGap);
+    weights[k] = std::exp(-gap / spread);
+    total += weights[k];
+  }
+  constexpr uint32_t Steps = 1u << 30;
+  double pick = total * RandomBelow(Steps) / Steps;
+  int chosen = 1;
+  for (int k = 1; k <= count; k++) {
+    chosen = k;
+    if (pick < weights[k]) break;
+    pick -= weights[k];
+  }
+  // The chosen line becomes the search's: its second move is the reply the engine expects.
+  const RootLine& line = lines[chosen];
+  std::copy(line.Pv, line.Pv + line.Length, PvTable[1]);
+  PvLast[1] = line.Length;
+  return line.Length > 0 ? line.Pv[0] : best;
+}
+
+}  // namespace velmo
