@@ -91,4 +91,19 @@ TEST(Levels, AMiddleLevelSeesWhatItsPlayersSee) {
   }
 }
 
+// A search whose budget ends before its first depth is done plays a move of its own position,
+// never one of the lines an earlier search left (here the king's moves from g1, where the
+// position after them has no piece).
+TEST(Levels, ALevelPlaysOnlyMovesOfItsPosition) {
+  const std::string game =
+      "position startpos moves e2e4 e7e5 g1f3 b8c6 d2d4 e5d4 f3d4 g8f6 d4c6 b7c6 b1c3 a8b8 d1d4 "
+      "d7d5 f1d3 f8d6 d4a7 b8b6 e1g1 f6g4 h2h3 e8g8 c1d2 d8h4 a7a5 g4h2 f1d1 h2f3";
+  for (int seed = 1; seed <= 6; seed++) {
+    const auto moves =
+        BestMoves(Level(1400, seed) + game + "\ngo depth 5\n" + game + " g1h1 c8h3\ngo depth 5\n");
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_NE(moves[1].substr(0, 2), "g1") << seed;
+  }
+}
+
 }  // namespace

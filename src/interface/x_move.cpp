@@ -180,7 +180,12 @@ void FinishTurn() {
     report = end == SearchEnd::Report;
   }
   Turn.Open = false;
-  if (Turn.Searched) Turn.Best = LevelChoice(Turn.Best);
+  if (Turn.Searched) {
+    // A level's choice is checked as a book move is: never a move of another position.
+    const Move chosen = LevelChoice(Turn.Best);
+    if (chosen != Turn.Best && IsMoveValid(SideToMove, chosen, 1) && IsLegal(chosen))
+      Turn.Best = chosen;
+  }
   EndLevelSearch();
   Slices.On = false;
   EndListening();

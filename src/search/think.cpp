@@ -155,10 +155,13 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
   }
   // The principal variation left for the caller is line 1's (its reply is the expected one).
   bool found = resuming;
+  // The lines this search has filled: before its first depth is done, those of the lines
+  // above hold another search's.
+  int filled = resuming ? lines : 0;
   LinesLeft = 0;
   const auto finish = [&]() -> Move {
     if (!found) return root[1];
-    LinesLeft = lines;
+    LinesLeft = filled;
     std::copy(Lines[1].Pv, Lines[1].Pv + Lines[1].Length, PvTable[1]);
     PvLast[1] = Lines[1].Length;
     return Lines[1].Pv[0];
@@ -191,6 +194,7 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
       std::copy(PvTable[1], PvTable[1] + line.Length, line.Pv);
       PlaceRootMove(line.Pv[0], k);
       found = true;
+      filled = std::max(filled, k);
     }
     // Best first (a later line may score above an earlier one), the root list in that order.
     std::stable_sort(Lines + 1, Lines + lines + 1,
