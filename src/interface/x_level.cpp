@@ -21,15 +21,30 @@ namespace velmo {
 
 namespace {
 
+// Lines searched: LevelLines, and below BeginnerElo one more every LinesStepElo, so that a
+// beginner's level has weaker moves to choose from.
 constexpr int LevelLines = 4;
+constexpr int BeginnerElo = 1300;
+constexpr int LinesStepElo = 100;
 // The node budget one Elo below the top, and the Elo that halves it.
 constexpr double NodesAtTop = 600000;
 constexpr double LevelNodeStep = 140;
 constexpr uint64_t FewestNodes = 400;
-// The spread of the choice in centipawns per Elo below the top; gaps count up to
-// LargestGap (a mate against a score is a large gap, not an endless one).
+// The spread of the choice in centipawns per Elo below the top, and BeginnerSpreadPerElo more
+// for every Elo below BeginnerElo (a beginner often misses what a move loses); gaps count up
+// to LargestGap (a mate against a score is a large gap, not an endless one).
 constexpr double SpreadPerElo = 0.25;
+constexpr double BeginnerSpreadPerElo = 0.5;
 constexpr int LargestGap = 2000;
+
+int LinesOfLevel() {
+  return LevelLines + std::max(0, BeginnerElo - Elo) / LinesStepElo;
+}
+
+double SpreadOfLevel() {
+  return SpreadPerElo * double(MaxElo - Elo) +
+         BeginnerSpreadPerElo * double(std::max(0, BeginnerElo - Elo));
+}
 
 uint64_t LevelNodes() {
   const double nodes = NodesAtTop * std::exp2((Elo - MaxElo + 1) / LevelNodeStep);
@@ -64,7 +79,7 @@ void BeginLevelSearch() {
   Turn.NodeLimit = NodeLimit, Turn.MultiPv = MultiPv;
   const uint64_t budget = LevelNodes();
   NodeLimit = NodeLimit == 0 ? budget : std::min(NodeLimit, budget);
-  MultiPv = std::max(MultiPv, LevelLines);
+  MultiPv = std::max(MultiPv, LinesOfLevel());
   HelpersHeld = true;
 }
 
@@ -81,7 +96,7 @@ Move LevelChoice(Move best) {
   if (!Turn.Level || count < 2) return best;
   int top = lines[1].Score;
   for (int k = 2; k <= count; k++) top = std::max(top, lines[k].Score);
-  const double spread = SpreadPerElo * double(MaxElo - Elo);
+  const double spread = SpreadOfLevel();
   double weights[MaxMultiPv + 1] = {};
   double total = 0;
   for (int k = 1; k <= count; k++) {
