@@ -1,5 +1,7 @@
 // Levels below full strength. A level searches a node budget that halves every LevelNodeStep
-// Elo below the top, on one thread, for several lines at once, and plays one of those lines:
+// Elo below the top (never below FewestNodes, which the lines' first depths need: a search
+// stopped before them plays its root list's first move, a steadier move than a weak level's),
+// on one thread, for several lines at once, and plays one of those lines:
 // a line scored gap centipawns below the best is chosen with weight exp(-gap / spread), the
 // spread growing as the rating falls. A strong level thus nearly always plays its best move;
 // a weak one often plays a lesser one, but rarely one that loses much (a hanging piece is a
@@ -29,7 +31,7 @@ constexpr int LinesStepElo = 100;
 // The node budget one Elo below the top, and the Elo that halves it.
 constexpr double NodesAtTop = 600000;
 constexpr double LevelNodeStep = 140;
-constexpr uint64_t FewestNodes = 400;
+constexpr uint64_t FewestNodes = 30000;
 // The spread of the choice in centipawns per Elo below the top, and BeginnerSpreadPerElo more
 // for every Elo below BeginnerElo (a beginner often misses what a move loses); gaps count up
 // to LargestGap (a mate against a score is a large gap, not an endless one).
