@@ -39,9 +39,7 @@ constexpr double SpreadPerElo = 0.25;
 constexpr double BeginnerSpreadPerElo = 0.5;
 constexpr int LargestGap = 2000;
 
-int LinesOfLevel() {
-  return LevelLines + std::max(0, BeginnerElo - Elo) / LinesStepElo;
-}
+int LinesOfLevel() { return LevelLines + std::max(0, BeginnerElo - Elo) / LinesStepElo; }
 
 double SpreadOfLevel() {
   return SpreadPerElo * double(MaxElo - Elo) +
