@@ -51,6 +51,11 @@ inline void Save(std::atomic<uint64_t>& word, uint64_t value) {
   word.store(value, std::memory_order_relaxed);
 }
 
+// Between searches no other thread reads or writes the table: its words are then read and
+// written as plain ones (each atomic holds its word as its only member), which lets the
+// compiler clear many entries an instruction (several times faster than word by word).
+inline uint64_t* PlainWords(TTEntry* table) { return reinterpret_cast<uint64_t*>(table); }
+
 // The entries of a new block (zero bytes: every entry empty) begin their lives as atomics.
 TTEntry* StartEntries(void* block, int64_t entries) {
   auto* table = static_cast<TTEntry*>(block);
@@ -96,7 +101,7 @@ bool ReallocateTT(int64_t entries) {
   if (entries < 1) entries = 1;
   if (entries != TTEntries || !TTables[White]) return AllocateTT(entries);
   for (TTEntry* table : TTables)
-    for (int64_t i = 0; i <= TTEntries; i++) Save(table[i].Check, 0), Save(table[i].Data, 0);
+    std::memset(PlainWords(table), 0, sizeof(TTEntry) * size_t(TTEntries + 1));
   return true;
 }
 
@@ -117,10 +122,7 @@ void ClearTT() {
   Stored.store(false, std::memory_order_relaxed);
   for (TTEntry* table : TTables) {
     if (!table) continue;
-    // No search runs now, so no other thread reads or writes the table: its words are read
-    // and written as plain ones (each atomic holds its word as its only member), which lets
-    // the compiler clear many entries an instruction (several times faster than word by word).
-    auto* const words = reinterpret_cast<uint64_t*>(table);
+    uint64_t* const words = PlainWords(table);
     for (int64_t i = 0; i <= TTEntries; i++) {
       // The check word follows the data word, so that the key still matches.
       const uint64_t depth = words[2 * i + 1] & DepthMask;

@@ -9,6 +9,7 @@
 #include "core/params.h"
 #include "egtb/egtb.h"
 #include "interface/x_state.h"
+#include "search/threads.h"
 
 namespace velmo {
 
@@ -33,7 +34,7 @@ constexpr long long MinPawnMegabytes = 1, MaxPawnMegabytes = 8;
 constexpr long long MaxMultiPv = 256;
 constexpr long long MaxResign = 100000;
 constexpr long long MaxMoveOverhead = 5000;
-constexpr long long MaxThreads = 256;
+constexpr long long MaxThreads = MaxSearchThreads;
 constexpr long long MinElo = 600, MaxElo = 2000;
 constexpr long long MaxSeed = 2147483647;
 void SetHashMegabytes(long long megabytes);

@@ -55,10 +55,6 @@ uint64_t LevelNodes() {
 
 bool LevelActive() { return LimitStrength && Elo < MaxElo; }
 
-void SetElo(long long elo) { Elo = int(std::clamp<long long>(elo, MinElo, MaxElo)); }
-
-void SetSeed(long long seed) { Seed = uint32_t(std::clamp<long long>(seed, 0, MaxSeed)); }
-
 void ReseedChoices() {
   if (Seed == 0) return;
   // The position keys come from the seed too: the table's contents, and so a search limited

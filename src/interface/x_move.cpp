@@ -180,12 +180,7 @@ void FinishTurn() {
     report = end == SearchEnd::Report;
   }
   Turn.Open = false;
-  if (Turn.Searched) {
-    // A level's choice is checked as a book move is: never a move of another position.
-    const Move chosen = LevelChoice(Turn.Best);
-    if (chosen != Turn.Best && IsMoveValid(SideToMove, chosen, 1) && IsLegal(chosen))
-      Turn.Best = chosen;
-  }
+  if (Turn.Searched) Turn.Best = LevelChoice(Turn.Best);
   EndLevelSearch();
   Slices.On = false;
   EndListening();

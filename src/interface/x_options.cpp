@@ -44,6 +44,10 @@ void SetThreads(long long count) {
   SetSearchThreads(int(std::clamp<long long>(count, 1, MaxThreads)));
 }
 
+void SetElo(long long elo) { Elo = int(std::clamp<long long>(elo, MinElo, MaxElo)); }
+
+void SetSeed(long long seed) { Seed = uint32_t(std::clamp<long long>(seed, 0, MaxSeed)); }
+
 void SetMultiPv(long long lines) { MultiPv = int(std::clamp<long long>(lines, 1, MaxMultiPv)); }
 
 void SetResign(long long centipawns) {

@@ -153,14 +153,12 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
     mateCount = Slices.MateCount;
     for (int k = 1; k <= lines; k++) PlaceRootMove(Lines[k].Pv[0], k);
   }
-  // The principal variation left for the caller is line 1's (its reply is the expected one).
-  bool found = resuming;
   // The lines this search has filled: before its first depth is done, those of the lines
-  // above hold another search's.
+  // above hold another search's. The principal variation left for the caller is line 1's
+  // (its reply is the expected one).
   int filled = resuming ? lines : 0;
-  LinesLeft = 0;
   const auto finish = [&]() -> Move {
-    if (!found) return root[1];
+    if (filled == 0) return root[1];
     LinesLeft = filled;
     std::copy(Lines[1].Pv, Lines[1].Pv + Lines[1].Length, PvTable[1]);
     PvLast[1] = Lines[1].Length;
@@ -193,7 +191,6 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
       line.Length = std::min(PvLast[1], PlyCount);
       std::copy(PvTable[1], PvTable[1] + line.Length, line.Pv);
       PlaceRootMove(line.Pv[0], k);
-      found = true;
       filled = std::max(filled, k);
     }
     // Best first (a later line may score above an earlier one), the root list in that order.

@@ -64,9 +64,13 @@ struct HelperPool {
 HelperPool Pool;
 std::vector<std::thread>& Helpers = Pool.Threads;
 
+// Tells this helper's node count; only the helper writes its slot, the main thread reads it
+// for the node counts it shows and limits.
+void PublishNodes() { HelperCounts[HelperIndex].Nodes.store(NodeCount, std::memory_order_relaxed); }
+
 // A helper's search: the copied position, a fresh history, then iterative deepening; odd
 // helpers start a depth deeper, so that the threads do not all search the same depth.
-void HelperSearch(int index) {
+void HelperSearch() {
   std::memcpy(&Board, &Copy.Men, sizeof Board);
   PlyStates[1] = Copy.Root;
   HalfMoveClock[1] = Copy.HalfMoves;
@@ -79,8 +83,8 @@ void HelperSearch(int index) {
   StopFlag = false;
   PollInterval = NodeCountdown = 1024;
   ClearHistory();
-  HelperThink(Copy.Side, index % 2);
-  HelperCounts[index].Nodes.store(NodeCount, std::memory_order_relaxed);
+  HelperThink(Copy.Side, HelperIndex % 2);
+  PublishNodes();
 }
 
 // searched: the searches begun before this helper started, which are not its own.
@@ -97,7 +101,7 @@ void HelperMain(int index, uint64_t searched) {
     }
     // The pawn hash is emptied with the main thread's tables (a new game, Clear Hash).
     if (clears != Copy.TableClears) ClearPawnHash(), clears = Copy.TableClears;
-    HelperSearch(index);
+    HelperSearch();
     const std::lock_guard<std::mutex> hold(Lock);
     if (--Running == 0) Idle.notify_all();
   }
@@ -174,8 +178,7 @@ uint64_t HelperNodes() {
 
 bool HelperPoll() {
   NodeCountdown = PollInterval;
-  // Only this helper writes its slot; the main thread reads it for the node counts it shows.
-  HelperCounts[HelperIndex].Nodes.store(NodeCount, std::memory_order_relaxed);
+  PublishNodes();
   return HelpersStop.load(std::memory_order_relaxed);
 }
 
