@@ -1,11 +1,13 @@
-// Perft counts of the positions in data/perft.epd ("FEN ;D1 n ;D2 n ..."), one test each,
-// and the format of the perft line.
+// Perft counts of the positions in data/perft.epd and, as Chess960 positions, in
+// data/perft960.epd ("FEN ;D1 n ;D2 n ..."), one test each, and the format of the perft line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "core/castling.h"
 #include "core/fen.h"
 #include "helpers.h"
 #include "movegen/perft.h"
@@ -19,9 +21,9 @@ struct PerftCase {
   friend void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.fen; }
 };
 
-std::vector<PerftCase> ReadPerftSuite() {
+std::vector<PerftCase> ReadPerftSuite(const char* name) {
   std::vector<PerftCase> cases;
-  std::ifstream in(VELMO_TEST_DATA "/data/perft.epd");
+  std::ifstream in(std::string(VELMO_TEST_DATA "/data/") + name);
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -54,10 +56,47 @@ TEST_P(PerftSuite, Counts) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, PerftSuite, testing::ValuesIn(ReadPerftSuite()),
-                         [](const testing::TestParamInfo<PerftCase>& param) {
-                           return "Line" + std::to_string(param.index);
-                         });
+std::string LineName(const testing::TestParamInfo<PerftCase>& param) {
+  return "Line" + std::to_string(param.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, PerftSuite, testing::ValuesIn(ReadPerftSuite("perft.epd")),
+                         LineName);
+
+// The Chess960 file holds counts to depth 5 or 6 from another engine; the suite checks them
+// to depth 4, 3 with assertions and the board checker on, or to VELMO_PERFT_DEPTH.
+int Chess960Depth() {
+  if (const char* depth = std::getenv("VELMO_PERFT_DEPTH")) return std::atoi(depth);
+#ifdef NDEBUG
+  return 4;
+#else
+  return 3;
+#endif
+}
+
+class Chess960PerftSuite : public testing::TestWithParam<PerftCase> {
+ protected:
+  void SetUp() override { SetChess960(true, false); }
+  void TearDown() override {
+    SetChess960(false, false);
+    SetupFromFen(StartFen);
+  }
+};
+
+TEST_P(Chess960PerftSuite, Counts) {
+  const PerftCase& c = GetParam();
+  ASSERT_TRUE(SetupFromFen(c.fen)) << c.fen;
+  ASSERT_GE(c.counts.size(), 5u);
+  for (auto [depth, expected] : c.counts) {
+    if (depth > Chess960Depth()) break;
+    PerftNodes = 0;
+    Perft(SideToMove, depth, 1);
+    EXPECT_EQ(PerftNodes, expected) << c.fen << " depth " << depth;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, Chess960PerftSuite,
+                         testing::ValuesIn(ReadPerftSuite("perft960.epd")), LineName);
 
 TEST(Perft, ThePublishedStartPositionCounts) {
   const uint64_t expected[] = {20, 400, 8902, 197281};

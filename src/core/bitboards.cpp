@@ -36,8 +36,21 @@ Move MoveFromSquares(int from, int to, int promotionType) {
 }
 
 void WriteMoveText(Move move, char out[6]) {
+  int toSquare = MoveTo(move) & 63;
+  // A Chess960 castling: O-O or O-O-O, or the king taking its own rook.
+  if ((move & MoveCastle) && Chess960) {
+    const int side = MoveFrom(move) >= 56 ? Black : White;
+    const CastlingRule& rule = CastlingEndingOn(side, toSquare);
+    if (CastlingAsLetters) {
+      const char* letters = rule.KingTo == Castlings[side][CastleShort].KingTo ? "O-O" : "O-O-O";
+      for (int n = 0; n < 6; n++)
+        if (!(out[n] = letters[n])) break;
+      return;
+    }
+    toSquare = rule.RookFrom;
+  }
   const char* from = SquareName[MoveFrom(move) & 63];
-  const char* to = SquareName[MoveTo(move) & 63];
+  const char* to = SquareName[toSquare];
   int n = 0;
   out[n++] = from[0], out[n++] = from[1], out[n++] = to[0], out[n++] = to[1];
   const int promotion = PromotionType(move);

@@ -30,9 +30,9 @@ int PieceFromLetter(char c, int& side) {
 }
 
 // Placement scan, side letter and castling/en passant part; fills the piece boards, the
-// side to move, and the castling, en passant and king fields of record 1. Returns false when
-// a piece lands off the board or on an occupied square.
-bool ReadFen(std::string_view s) {
+// side to move, the castlings asked for, and the en passant and king fields of record 1.
+// Returns false when a piece lands off the board or on an occupied square.
+bool ReadFen(std::string_view s, CastlingRequest& castling) {
   PlyState& state = PlyStates[1];
   const auto at = [&](size_t i) { return i < s.size() ? s[i] : '\0'; };
   bool placed = true;
@@ -77,10 +77,16 @@ bool ReadFen(std::string_view s) {
     if (sideFound) break;
   }
   if (sideFound) {
+    // A rook's file letter counts only in the castling field, the word after the side letter
+    // (a letter and a digit there are an en passant square).
+    size_t field = i + 1;
+    while (field < s.size() && (s[field] == ' ' || s[field] == '\t')) field++;
+    for (size_t k = field; k < s.size() && s[k] != ' ' && s[k] != '\t'; k++)
+      if (!(at(k + 1) >= '1' && at(k + 1) <= '8')) ReadCastlingLetter(s[k], castling);
     for (size_t k = i + 1; k < s.size(); k++) {
       const char c = s[k];
-      if (const int right = CastlingRightOfLetter(c)) {
-        state.Castling |= right;
+      if (CastlingRightOfLetter(c)) {
+        ReadCastlingLetter(c, castling);
       } else if (c >= 'a' && c <= 'h') {
         const char name[3] = {c, at(k + 1), '\0'};
         const int square = SquareFromName(name);
@@ -100,11 +106,12 @@ bool PlacementIsLegal() {
                              : !AttackedByBlack(state.WhiteKingSq);
 }
 
-// Rights whose king or rook has left home, and an en passant square no pawn can just have
-// passed, would make the generators build moves that do not fit the board.
-void DropImpossibleRights() {
+// The castlings asked for set the game's rules, and those whose king or rook is not at home
+// go, as does an en passant square no pawn can just have passed: either would make the
+// generators build moves that do not fit the board.
+void DropImpossibleRights(const CastlingRequest& castling) {
   PlyState& state = PlyStates[1];
-  state.Castling &= CastlingRightsAtHome(Board.Men);
+  state.Castling = SetCastlingRules(castling, Board.Men);
 
   const int ep = state.EpSquare;
   if (ep == 0) return;
@@ -160,7 +167,8 @@ bool SetupFromFen(std::string_view text) {
   SideToMove = White;
 
   // 2. Placement, side to move, castling and en passant.
-  const bool placed = ReadFen(text);
+  CastlingRequest castling;
+  const bool placed = ReadFen(text, castling);
 
   // 3. The boards and the record from the men (the legality test needs the attack boards).
   DerivePosition(SideToMove);
@@ -172,7 +180,7 @@ bool SetupFromFen(std::string_view text) {
     return false;
   }
   // 4. Rights the board cannot have go, and with them perhaps the key's en passant part.
-  DropImpossibleRights();
+  DropImpossibleRights(castling);
   DerivePosition(SideToMove);
 
   // 5. The game's clock and the first history entry; no move of it can be taken back.
@@ -201,8 +209,8 @@ std::string PositionFen() {
   const int firstSide = SideToMove ^ (GamePly & 1);
   const int moveNumber = 1 + (GamePly + firstSide) / 2;
   return PlacementText(letters) + (SideToMove == White ? " w " : " b ") +
-         CastlingText(state.Castling) + " " +
-         (state.EpSquare != 0 ? std::string(SquareName[state.EpSquare]) : "-") + " " +
+         (Chess960 ? XFenCastlingText(state.Castling, Board.Men) : CastlingText(state.Castling)) +
+         " " + (state.EpSquare != 0 ? std::string(SquareName[state.EpSquare]) : "-") + " " +
          std::to_string(HalfMoveClock[1]) + " " + std::to_string(moveNumber);
 }
 
@@ -231,7 +239,7 @@ void NewGameKeepingTable() {
   HalfMoveClock[1] = 0;
   ForceMode = false;
   MovesLeft = MovesPerControl;
-  UseBook = BookLoaded;
+  UseBook = BookLoaded && !Chess960;  // the book holds standard games
   GameMoveCount = 1;
   ResignCount = 0;
 }

@@ -22,10 +22,12 @@ inline void ToggleRotated(int s) {
   RotatedA8H1() ^= RotMaskA8H1[s];
 }
 
+// Two squares toggled: a man leaving a and arriving on b. The same square twice toggles
+// nothing, as a castling king or rook that starts on its end square needs.
 inline void ToggleRotated(int a, int b) {
-  RotatedFiles() ^= RotMaskFiles[a] | RotMaskFiles[b];
-  RotatedA1H8() ^= RotMaskA1H8[a] | RotMaskA1H8[b];
-  RotatedA8H1() ^= RotMaskA8H1[a] | RotMaskA8H1[b];
+  RotatedFiles() ^= RotMaskFiles[a] ^ RotMaskFiles[b];
+  RotatedA1H8() ^= RotMaskA1H8[a] ^ RotMaskA1H8[b];
+  RotatedA8H1() ^= RotMaskA8H1[a] ^ RotMaskA8H1[b];
 }
 
 // By piece type: all ones where the type belongs to the diagonal or straight slider unions.
@@ -43,11 +45,13 @@ inline void TogglePiece(int type, Bitboard squares) {
 }
 
 // The rook of side's castling whose king goes to to: its two squares toggled on every board,
-// which both makes and takes back its move. Returns the castling.
+// which both makes and takes back its move. Returns the castling. Every square is toggled,
+// never set or cleared, so that a king and a rook that trade squares, or start on their end
+// squares, or where one lands on the other's start, leave each board exact.
 template <int Side>
 inline const CastlingRule& ToggleCastlingRook(int to) {
   const CastlingRule& rule = CastlingEndingOn(Side, to);
-  const Bitboard rookSquares = SquareMask[rule.RookFrom] | SquareMask[rule.RookTo];
+  const Bitboard rookSquares = SquareMask[rule.RookFrom] ^ SquareMask[rule.RookTo];
   TogglePiece<Side>(Rook, rookSquares);
   Board.Men[Side][0] ^= rookSquares;
   AllPieces() ^= rookSquares;
@@ -179,7 +183,7 @@ bool MakeMoveT(Move move, int ply) {
   }
   next.Castling &= CastleRightsMask[from] & CastleRightsMask[to];
 
-  const Bitboard fromTo = SquareMask[from] | SquareMask[to];
+  const Bitboard fromTo = SquareMask[from] ^ SquareMask[to];  // empty for a king castling in place
   Board.Men[Side][0] ^= fromTo;
   AllPieces() ^= fromTo;
   ToggleRotated(from, to);
@@ -241,7 +245,7 @@ template <int Side>
 void UnmakeMoveT(Move move) {
   constexpr int Enemy = 1 - Side;
   const int from = MoveFrom(move), to = MoveTo(move), type = MovingType(move);
-  const Bitboard fromTo = SquareMask[from] | SquareMask[to];
+  const Bitboard fromTo = SquareMask[from] ^ SquareMask[to];  // empty for a king castling in place
   Board.Men[Side][0] ^= fromTo;
   AllPieces() ^= fromTo;
   ToggleRotated(from, to);

@@ -2,6 +2,7 @@
 #include "core/verify.h"
 
 #include "core/bitboards.h"
+#include "core/castling.h"
 #include "core/hash.h"
 #include "core/init.h"
 
@@ -56,6 +57,13 @@ bool PlyStateMatchesBoard(int ply, int side) {
     return false;
   if (WhiteKing() != SquareMask[state.WhiteKingSq] || BlackKing() != SquareMask[state.BlackKingSq])
     return false;
+  // A right still held has its king and its rook on their start squares.
+  for (int colour = White; colour <= Black; colour++)
+    for (const CastlingRule& rule : Castlings[colour])
+      if ((state.Castling & rule.Right) &&
+          (!(Board.Men[colour][King] & SquareMask[rule.KingFrom]) ||
+           !(Board.Men[colour][Rook] & SquareMask[rule.RookFrom])))
+        return false;
   return balance == state.Material && armyUnits[White] == state.WhiteUnits &&
          armyUnits[Black] == state.BlackUnits && key == state.Key && pawnKey == state.PawnKey;
 }

@@ -234,6 +234,7 @@ void XboardExit(std::string_view line, std::string_view rest);
 void XboardUndo(std::string_view line, std::string_view rest);
 void XboardRemove(std::string_view line, std::string_view rest);
 void XboardOption(std::string_view line, std::string_view rest);
+void XboardVariant(std::string_view line, std::string_view rest);
 void XboardHard(std::string_view line, std::string_view rest);
 void XboardEasy(std::string_view line, std::string_view rest);
 void XboardMemory(std::string_view line, std::string_view rest);

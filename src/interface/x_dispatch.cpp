@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/bitboards.h"
+#include "core/castling.h"
 #include "core/fen.h"
 #include "interface/x.h"
 #include "movegen/perft.h"
@@ -68,7 +69,25 @@ void ShowBoard(std::string_view, std::string_view) {
   WriteLine("FEN: " + fen);
 }
 
-void SetBoard(std::string_view, std::string_view rest) { NoPosition = !SetupFromFen(rest); }
+// In the console a FEN whose castling needs the Chess960 form (a king or a castling rook off
+// its standard square) is a Chess960 position; the protocols say which game they play.
+void SetBoard(std::string_view, std::string_view rest) {
+  if (UciMode || XboardMode) {
+    NoPosition = !SetupFromFen(rest);
+    return;
+  }
+  const bool wasChess960 = Chess960;
+  SetChess960(true, false);
+  NoPosition = !SetupFromFen(rest);
+  if (NoPosition) return SetChess960(wasChess960, false);
+  bool standard = true;
+  for (int side = White; side <= Black; side++)
+    for (int way = CastleShort; way <= CastleLong; way++)
+      if (PlyStates[1].Castling & Castlings[side][way].Right)
+        standard = standard && Castlings[side][way].Word == StandardCastlings[side][way].Word &&
+                   Castlings[side][way].RookFrom == StandardCastlings[side][way].RookFrom;
+  SetChess960(!standard, false);
+}
 
 // A depth is a plain decimal number of 1..49: the search stack holds plies 1..50.
 void RunPerftCommand(std::string_view, std::string_view rest) {
@@ -87,6 +106,7 @@ void EnterXboard(std::string_view, std::string_view) {
 }
 
 void NewGameCommand(std::string_view, std::string_view) {
+  if (XboardMode) SetChess960(false, false);  // "variant" follows "new" for another game
   ReseedChoices();
   NewGame();
   NoPosition = false;
@@ -138,6 +158,7 @@ const CommandRow CommandTable[] = {
     {{"edit"}, When::Xboard, XboardEdit},
     {{"quit"}, When::Always, Quit},
     {{"option"}, When::Xboard, XboardOption},
+    {{"variant"}, When::Xboard, XboardVariant},
     {{"memory"}, When::Xboard, XboardMemory},
     {{"egtpath"}, When::Xboard, XboardEgtPath},
     {{"cores"}, When::Xboard, XboardCores},
@@ -198,6 +219,8 @@ bool RowApplies(const CommandRow& row, std::string_view word) {
 }  // namespace
 
 bool LooksLikeMove(std::string_view word) {
+  bool isShort = false;
+  if (Chess960 && IsCastlingLetters(word, isShort)) return true;
   return word.size() >= 2 && word.size() <= 5 && word[0] >= 'a' && word[0] <= 'h' &&
          word[1] >= '1' && word[1] <= '8';
 }

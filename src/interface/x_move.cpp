@@ -10,6 +10,7 @@
 #include "book/book.h"
 #include "core/attacks.h"
 #include "core/bitboards.h"
+#include "core/castling.h"
 #include "core/make.h"
 #include "core/preeval.h"
 #include "core/tt.h"
@@ -98,7 +99,32 @@ bool TakeBackGameMove() {
   return true;
 }
 
+namespace {
+
+// The castling of the game position's side to move that text names, 0 for none: O-O or
+// O-O-O in a Chess960 game.
+Move CastlingOfLetters(std::string_view text) {
+  bool isShort = false;
+  if (!Chess960 || !IsCastlingLetters(text, isShort)) return 0;
+  const Move word = Castlings[SideToMove][isShort ? CastleShort : CastleLong].Word;
+  GenerateQuiets(SideToMove, 1);
+  const int32_t* row = QuietList[1];
+  for (int i = 1; i <= row[0]; i++)
+    if (Move(row[i]) == word) return IsLegal(word) ? word : 0;
+  return 0;
+}
+
+// The square a move's text names as its destination: the king's, or in a Chess960 game for a
+// castling its rook's (the king taking its own rook).
+int TextDestination(Move move) {
+  if (!(move & MoveCastle) || !Chess960) return MoveTo(move);
+  return CastlingEndingOn(SideToMove, MoveTo(move)).RookFrom;
+}
+
+}  // namespace
+
 Move ParseGameMove(std::string_view text) {
+  if (const Move castling = CastlingOfLetters(text)) return castling;
   if (text.size() < 4 || text.size() > 5) return 0;
   const int from = SquareFromName(text.substr(0, 2));
   const int to = SquareFromName(text.substr(2, 2));
@@ -117,7 +143,7 @@ Move ParseGameMove(std::string_view text) {
   for (const int32_t* row : {CaptureList[1], QuietList[1]}) {
     for (int i = 1; i <= row[0]; i++) {
       const Move m = row[i];
-      if (MoveFrom(m) != from || MoveTo(m) != to) continue;
+      if (MoveFrom(m) != from || TextDestination(m) != to) continue;
       if ((m & MovePromotion) && PromotionType(m) != promotion) continue;
       return IsLegal(m) ? m : 0;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/bitboards.h"
+#include "core/castling.h"
 #include "core/fen.h"
 #include "core/tt.h"
 #include "egtb/egtb.h"
@@ -45,6 +46,7 @@ void UciHandshake(std::string_view, std::string_view) {
   WriteLine("option name UCI_Elo type spin default " + std::to_string(MaxElo) + " min " +
             std::to_string(MinElo) + " max " + std::to_string(MaxElo));
   WriteLine("option name Seed type spin default 0 min 0 max " + std::to_string(MaxSeed));
+  WriteLine("option name UCI_Chess960 type check default false");
   ResizeHashTables(UciHashEntries, UciPawnEntries);
   SetEgtbPath("\\");
   WriteLine("uciok");
@@ -86,6 +88,8 @@ void UciSetOption(std::string_view line, std::string_view) {
     SetElo(Number(value));
   } else if (name == "Seed") {
     SetSeed(Number(value));
+  } else if (name == "UCI_Chess960") {
+    SetChess960(value == "true", false);
   } else if (name == "Threads") {
     SetThreads(Number(value));
   } else if (name == "Move Overhead") {

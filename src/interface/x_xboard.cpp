@@ -70,6 +70,7 @@ void XboardProtover(std::string_view, std::string_view) {
   WriteLine("feature egt=\"velmo\"");
   WriteLine("feature exclude=1");
   WriteLine("feature smp=1");
+  WriteLine("feature variants=\"normal,fischerandom\"");
   // The settings a user changes, for xboard's Engine Settings dialog, with their values now.
   WriteLine("feature option=\"MultiPV -spin " + std::to_string(MultiPv) + " 1 " +
             std::to_string(MaxMultiPv) + "\"");
@@ -88,6 +89,19 @@ void XboardProtover(std::string_view, std::string_view) {
   WriteLine("feature option=\"Seed -spin " + std::to_string(Seed) + " 0 " +
             std::to_string(MaxSeed) + "\"");
   WriteLine("feature done=1");
+}
+
+// "variant NAME": fischerandom plays Chess960 from the next position set up (xboard sends it
+// after "new", then the start position); normal plays standard chess again.
+void XboardVariant(std::string_view, std::string_view rest) {
+  if (rest == "fischerandom") {
+    SetChess960(true, true);
+    UseBook = false;
+  } else if (rest == "normal") {
+    SetChess960(false, false);
+  } else {
+    WriteLine("Error (unknown variant): " + std::string(rest));
+  }
 }
 
 // "option NAME=VALUE" (a button without a value): a setting from the Engine Settings dialog.

@@ -82,11 +82,10 @@ void GenerateQuietsT(int ply) {
   // Castling, short before long: the squares between empty, the rook at home, the king and
   // the squares it crosses not attacked; its end square is left to MakeMove's legality test.
   if (state.Castling & CastleRightsOf(Side)) {
-    constexpr const CastlingRule &Short = Castlings[Side][CastleShort],
-                                 &Long = Castlings[Side][CastleLong];
-    if (CastlingAllowed<Side>(Short, state.Castling, Short.UnattackedBeforeEnd()))
+    const CastlingRule &Short = Castlings[Side][CastleShort], &Long = Castlings[Side][CastleLong];
+    if (CastlingAllowed<Side>(Short, state.Castling, Short.UnattackedBeforeEnd))
       *out++ = Short.Word;
-    if (CastlingAllowed<Side>(Long, state.Castling, Long.UnattackedBeforeEnd())) *out++ = Long.Word;
+    if (CastlingAllowed<Side>(Long, state.Castling, Long.UnattackedBeforeEnd)) *out++ = Long.Word;
   }
 
   row[0] = static_cast<int32_t>(out - row - 1);

@@ -49,10 +49,12 @@ void ClearHistory() {
 
 namespace {
 
-// Castling: the right, the empty squares, the rook at home, and the king's square, the
-// squares it crosses and its destination not attacked.
-bool CastlingIsValid(int side, int to, int castling) {
-  const CastlingRule& rule = CastlingEndingOn(side, to);
+// Castling: the word of one of the game's castlings, its right held, the empty squares, the
+// rook at home, and the king's square, the squares it crosses and its destination not
+// attacked.
+bool CastlingIsValid(int side, Move move, int castling) {
+  const CastlingRule& rule = CastlingEndingOn(side, MoveTo(move));
+  if (move != rule.Word) return false;
   return side == White ? CastlingAllowed<White>(rule, castling, rule.Unattacked)
                        : CastlingAllowed<Black>(rule, castling, rule.Unattacked);
 }
@@ -101,7 +103,7 @@ bool IsMoveValid(int side, Move move, int ply) {
     case Queen:
       return (QueenAttacksOf(from) & SquareMask[to]) && targetMatches;
     default:
-      if (IsCastlingKingMove(from, to)) return CastlingIsValid(side, to, PlyStates[ply].Castling);
+      if (move & MoveCastle) return CastlingIsValid(side, move, PlyStates[ply].Castling);
       return (KingAttacks[from] & SquareMask[to]) && targetMatches;
   }
 }

@@ -22,12 +22,14 @@ The options ask for more, in the first log, xboard's debug file, and the second,
              (Velmo behind polyglot), polyglot's log shows that it sent "go ponder" and ended
              a ponder search with "ponderhit" or "stop", and that Velmo never sent "bestmove"
              during a ponder search before either came;
+  --chess960 the games are Chess960 games: each has the Variant tag fischerandom and the FEN
+             tag of its start position;
   --mate N   the games start from a position where White mates in N: where Velmo is White, the
              last thinking line before its first move scores 100000 + N (xboard's form of mate
              in N), each later move's a mate in fewer moves, and Velmo mates within N moves;
              where Velmo is Black, each of its scores is -100000 - M, mated in M (M < N).
 
-usage: check_pgn.py [--xboard] [--ponder] [--mate N] LABEL GAMES PGN EXITS [DEBUG [POLYGLOT]]
+usage: check_pgn.py [--xboard] [--ponder] [--chess960] [--mate N] LABEL GAMES PGN EXITS [DEBUG [POLYGLOT]]
 """
 
 import re
@@ -46,7 +48,7 @@ DEBUG_LINE = re.compile(r"^\d+ ([<>])first : (.*)$")
 THINKING = re.compile(r"^\d+ ([-+]?\d+) \d+ \d+\s*(.*)$")
 MOVE = re.compile(r"^[a-h][1-8][a-h][1-8][qrbn]?$")
 MATE = 100000  # xboard's mate scores: MATE + N for a mate in N moves, -MATE - N when mated
-FEATURES = ("memory", "egt", "exclude", "smp")
+FEATURES = ("memory", "egt", "exclude", "smp", "variants")
 OPTIONS = ("MultiPV", "Resign", "Book", "Tables", "Clear Hash", "UCI_LimitStrength", "UCI_Elo",
            "Seed")
 OPTION_NAME = re.compile(r"^(.*?) -(?:spin|slider|check|string|file|path|combo|button|save|"
@@ -290,11 +292,12 @@ def check_mates(events, games, moves):
 def main():
     args = sys.argv[1:]
     xboard, ponder, mate = "--xboard" in args, "--ponder" in args, None
+    chess960 = "--chess960" in args
     if "--mate" in args:
         at = args.index("--mate")
         mate = int(args[at + 1])
         del args[at:at + 2]
-    args = [a for a in args if a not in ("--xboard", "--ponder")]
+    args = [a for a in args if a not in ("--xboard", "--ponder", "--chess960")]
     label, expected, pgn, exits = args[0], int(args[1]), args[2], args[3]
     logs = args[4:]
     faults = []
@@ -306,6 +309,8 @@ def main():
     for number, (tags, body) in enumerate(games, 1):
         fault, what = judge(tags, body)
         print(f"{label} game {number}: {what}")
+        if not fault and chess960 and (tags.get("Variant") != "fischerandom" or "FEN" not in tags):
+            fault = "not a Chess960 game (no Variant fischerandom tag or no FEN tag)"
         if fault:
             faults.append(f"game {number}: {fault}: {what}")
     if len(games) < expected:

@@ -5,6 +5,9 @@
 #     both with pondering on; the saved games and the logs are then checked (check_pgn.py),
 #     and so are Velmo's features and its answers to xboard's settings, xboard's "hard" and
 #     Velmo's thinking on the opponent's time, and polyglot's "go ponder" and what ended it;
+#   - a two-game Chess960 match (xboard's variant fischerandom, a new start position each
+#     game) of Velmo speaking xboard against itself (fairymax plays no Chess960): xboard
+#     judges every move, castlings included, and each game must end normally;
 #   - a third two-game match of Velmo speaking xboard against fairymax starts from a position
 #     where White mates in four: Velmo's thinking lines must give xboard's mate scores, 100000
 #     plus the moves to the mate as White, minus that as Black;
@@ -35,16 +38,17 @@ gui_start_display $((limit + 30))
 # arguments choose the protocol, pondering and the clock. Velmo speaking xboard is also given
 # settings as a user's would be: a folder for its tables (xboard sends "egtpath velmo") and
 # options of its Engine Settings dialog (xboard sends "option NAME=VALUE"), both as the
-# engine has them by default, so that the games are the same.
+# engine has them by default, so that the games are the same. The opponent is fairymax unless
+# OPPONENT names another command.
 match() {
   local name=$1
   shift
-  local dir="$work/$name" settings=()
+  local dir="$work/$name" settings=() opponent=${OPPONENT:-$here/fairymax.sh}
   [[ " $* " == *" -fUCI "* ]] ||
     settings=(-egtFormats "velmo:$dir/velmo" -firstOptions "MultiPV=1,Resign=750,Book=1,Tables=.")
   mkdir -p "$dir/velmo" "$dir/fairymax" "$dir/home"
   HOME="$dir/home" DISPLAY=":$display" timeout -k 5 "$limit" xboard \
-    -fcp "$here/engine.sh $velmo" -fd "$dir/velmo" -scp "$here/fairymax.sh" -sd "$dir/fairymax" \
+    -fcp "$here/engine.sh $velmo" -fd "$dir/velmo" -scp "$opponent" -sd "$dir/fairymax" \
     -matchGames 2 -autoCallFlag true -xexit -saveSettingsOnExit false \
     -adjudicateDrawMoves 100 -saveGameFile "$dir/games.pgn" "${settings[@]}" \
     -debugMode true -nameOfDebugFile "$dir/xboard.debug" "$@" >"$dir/xboard.out" 2>&1 &
@@ -56,12 +60,13 @@ match() {
 echo '4r2k/6pp/8/3Q2N1/8/8/5PPP/6K1 w - - 0 1' >"$work/mate.fen"
 # What check_pgn.py looks at beyond the games, for each match.
 declare -A checks=([xboard]="--xboard --ponder" [uci-polyglot]="--ponder"
-  [mate]="--xboard --mate 4")
+  [mate]="--xboard --mate 4" [chess960]="--xboard --chess960")
 
 jobs_started=()
 match xboard -ponder -tc 0:10 -inc 0.1
 match uci-polyglot -ponder -fUCI -mps 40 -tc 0:10 \
   -adapterCommand 'polyglot -noini -log true -lf "%fd/polyglot.log" -ec "%fcp" -ed "%fd"'
+OPPONENT="$here/engine.sh $velmo" match chess960 -variant fischerandom -xponder -tc 0:10 -inc 0.1
 match mate -xponder -loadPositionFile "$work/mate.fen" -matchPause 1000 -tc 0:10 -inc 0.1
 mkdir -p "$work/uci"
 timeout -k 5 "$limit" python3 "$here/uci_game.py" "$velmo" --dir "$work/uci" \
@@ -111,7 +116,7 @@ for entry in "${jobs_started[@]}"; do
   fi
 done
 
-# One count for each of the four jobs: the three matches and the stockfish games.
+# One count for each of the five jobs: the four matches and the stockfish games.
 echo "gui: $passed passed, $failed failed"
 ((failed)) && exit 1
 status=0

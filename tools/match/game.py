@@ -11,7 +11,7 @@ when both scores stay within 10 centipawns for 10 moves each."""
 import os
 
 from referee import Referee, insufficient, san
-from uci_engine import ENDED, OK, TIMEOUT, bestmove, start
+from uci_engine import ENDED, OK, TIMEOUT, bestmove, position, start
 
 MATE = 100000
 WIN_CP, WIN_PLIES = 1000, 8
@@ -55,6 +55,7 @@ class Game:
     def __init__(self, number, opening, a_white, setup, folder):
         self.number, self.opening, self.a_white = number, opening, a_white
         self.setup, self.folder = setup, folder
+        self.start_fen = None  # a Chess960 game's start position; None: the standard one
         self.moves, self.sans, self.scores = [], [], []
         self.result, self.reason = "*", ""
         self.loser = None  # "A" or "B" when a fault (time, illegal move, crash) decided it
@@ -71,7 +72,8 @@ class Game:
 
     def play(self):
         s = self.setup
-        referee = Referee.start(s.referee, os.path.join(self.folder, "referee"))
+        referee = Referee.start(s.referee, os.path.join(self.folder, "referee"),
+                                self.start_fen is not None)
         engines = {}
         try:
             for side in "AB":
@@ -98,7 +100,7 @@ class Game:
         keys = {}
         resigned = None
         while True:
-            facts = referee.look(self.moves)
+            facts = referee.look(self.moves, self.start_fen)
             keys[facts["key"]] = keys.get(facts["key"], 0) + 1
             white = facts["white_to_move"]
             if self.sans and facts["in_check"]:
@@ -134,7 +136,7 @@ class Game:
             side = self.side_of(white)
             engine, name = engines[side], s.names[side]
             left = clock[white]
-            engine.send("position startpos moves " + " ".join(self.moves))
+            engine.send(position(self.moves, self.start_fen))
             go = (f"go wtime {max(clock[True], 1)} btime {max(clock[False], 1)} "
                   f"winc {s.inc_ms} binc {s.inc_ms}")
             status, lines, used = engine.go(go, (left + s.grace_ms) / 1000)

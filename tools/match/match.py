@@ -16,12 +16,14 @@ usage: match.py ENGINE_A ENGINE_B [--games N] [--tc BASE+INC] [--concurrency N] 
 import argparse
 import concurrent.futures
 import os
+import random
 import shutil
 import sys
 import tempfile
 import threading
 import traceback
 
+from chess960 import start_fen
 from elo import rating
 from game import Game
 from pgn import pgn
@@ -120,6 +122,11 @@ def main():
     parser.add_argument("--no-adjudicate", action="store_true")
     parser.add_argument("--referee", default=None, help="stockfish (default: found on PATH)")
     parser.add_argument("--event", default="Engine match")
+    parser.add_argument("--chess960", action="store_true",
+                        help="Chess960 games from random start positions (each played twice, "
+                             "colours swapped), UCI_Chess960 set in both engines")
+    parser.add_argument("--seed", type=int, default=960,
+                        help="the seed of the Chess960 start positions")
     args = parser.parse_args()
 
     setup = Setup()
@@ -134,6 +141,8 @@ def main():
     setup.options = [tuple(o.split("=", 1)) for o in args.option]
     setup.own_options = {"A": [tuple(o.split("=", 1)) for o in args.option_a],
                          "B": [tuple(o.split("=", 1)) for o in args.option_b]}
+    if args.chess960:
+        setup.options.insert(0, ("UCI_Chess960", "true"))
     setup.adjudicate = not args.no_adjudicate
     setup.referee = args.referee or find_stockfish()
     if not setup.referee:
@@ -151,11 +160,15 @@ def main():
     lock = threading.Lock()
     games, finished = [], []
 
+    numbers = random.Random(args.seed).sample(range(960), (args.games + 1) // 2)
     for n in range(args.games):
         name, moves = openings[(n // 2) % len(openings)]
         folder = os.path.join(scratch, f"game{n + 1}")
-        g = Game(n + 1, moves, n % 2 == 0, setup, folder)
+        g = Game(n + 1, [] if args.chess960 else moves, n % 2 == 0, setup, folder)
         g.opening_name = name
+        if args.chess960:
+            g.start_fen = start_fen(numbers[n // 2])
+            g.opening_name = f"Chess960 start position {numbers[n // 2]}"
         games.append(g)
 
     def run(g):

@@ -11,6 +11,8 @@ def pgn(game, setup, event):
             ("TimeControl", f"{setup.base_ms / 1000:g}+{setup.inc_ms / 1000:g}"),
             ("Opening", game.opening_name), ("PlyCount", str(len(game.moves))),
             ("Termination", game.reason)]
+    if game.start_fen:
+        tags += [("Variant", "Chess960"), ("SetUp", "1"), ("FEN", game.start_fen)]
     head = "".join(f'[{k} "{v}"]\n' for k, v in tags)
     words = []
     for i, move in enumerate(game.sans):

@@ -23,10 +23,11 @@ class Referee:
         self.engine = engine
 
     @classmethod
-    def start(cls, path, folder):
-        """A referee on a stockfish of its own, started in the folder."""
-        engine = start([path], folder, os.path.join(folder, "referee.stderr"),
-                       [("Threads", 1), ("Hash", 1)])
+    def start(cls, path, folder, chess960=False):
+        """A referee on a stockfish of its own, started in the folder; for Chess960 games it
+        reads and writes castlings as the king taking its own rook."""
+        options = [("Threads", 1), ("Hash", 1)] + ([("UCI_Chess960", "true")] if chess960 else [])
+        engine = start([path], folder, os.path.join(folder, "referee.stderr"), options)
         if engine is None:
             raise RefereeError(f"the referee {path} did not start")
         return cls(engine)
@@ -41,10 +42,10 @@ class Referee:
             raise RefereeError(f"the referee gave no {what} ({status})")
         return lines
 
-    def look(self, moves):
-        """Facts of the position after the moves from the start position."""
+    def look(self, moves, fen=None):
+        """Facts of the position after the moves from the start position (or from fen)."""
         facts = {}
-        for line in self.ask([position(moves), "d"], lambda l: l.startswith("Checkers:"),
+        for line in self.ask([position(moves, fen), "d"], lambda l: l.startswith("Checkers:"),
                              "board"):
             key, _, value = line.partition(": ")
             facts[key] = value.strip()
@@ -93,8 +94,10 @@ def san(move, facts):
     frm, to, promotion = move[:2], move[2:4], move[4:]
     man = men[frm]
     kind = man.upper()
-    if kind == "K" and abs(ord(frm[0]) - ord(to[0])) == 2:
+    if kind == "K" and abs(ord(frm[0]) - ord(to[0])) == 2 and men.get(to) is None:
         return "O-O" if to[0] == "g" else "O-O-O"
+    if kind == "K" and men.get(to) == ("R" if man.isupper() else "r"):  # Chess960: onto its rook
+        return "O-O" if to[0] > frm[0] else "O-O-O"
     if kind == "P":
         text = (frm[0] + "x" if frm[0] != to[0] else "") + to
         return text + ("=" + promotion.upper() if promotion else "")

@@ -22,9 +22,10 @@ class EngineError(Exception):
     pass
 
 
-def position(moves):
-    """The position command for the moves from the start position."""
-    return "position startpos" + (" moves " + " ".join(moves) if moves else "")
+def position(moves, fen=None):
+    """The position command for the moves from the start position, or from fen."""
+    start = f"position fen {fen}" if fen else "position startpos"
+    return start + (" moves " + " ".join(moves) if moves else "")
 
 
 def is_bestmove(line):
