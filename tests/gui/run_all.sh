@@ -8,6 +8,9 @@
 #   - a two-game Chess960 match (xboard's variant fischerandom, a new start position each
 #     game) of Velmo speaking xboard against itself (fairymax plays no Chess960): xboard
 #     judges every move, castlings included, and each game must end normally;
+#   - two fast Chess960 games of Velmo speaking UCI against stockfish (tools/match, castling
+#     as the king taking its rook), judged by another stockfish: no illegal move, no crash,
+#     no loss on time;
 #   - a third two-game match of Velmo speaking xboard against fairymax starts from a position
 #     where White mates in four: Velmo's thinking lines must give xboard's mate scores, 100000
 #     plus the moves to the mate as White, minus that as Black;
@@ -73,6 +76,13 @@ timeout -k 5 "$limit" python3 "$here/uci_game.py" "$velmo" --dir "$work/uci" \
   >"$work/uci/out" 2>&1 &
 groups+=($!)
 jobs_started+=("uci-stockfish:$!")
+mkdir -p "$work/uci960"
+timeout -k 5 "$limit" python3 "$here/../../tools/match/match.py" "$velmo" "$(command -v stockfish)" \
+  --chess960 --games 2 --tc 5+0.05 --concurrency 2 --option Hash=16 \
+  --option-b UCI_LimitStrength=true --option-b UCI_Elo=1800 --out "$work/uci960" \
+  >"$work/uci960/out" 2>&1 &
+groups+=($!)
+jobs_started+=("uci-chess960:$!")
 
 passed=0 failed=0
 for entry in "${jobs_started[@]}"; do
@@ -80,6 +90,19 @@ for entry in "${jobs_started[@]}"; do
   wait "${entry##*:}"
   code=$?
   dir="$work/$name"
+  if [[ $name == uci-chess960 ]]; then
+    grep -E "^(game|A:)" "$work/uci960/out"
+    if ((code == 0)) && grep -q "^time losses: A 0, B 0" "$work/uci960/out" &&
+      grep -q "^illegal moves: A 0, B 0" "$work/uci960/out" &&
+      grep -q "^crashes: A 0, B 0" "$work/uci960/out" && ! grep -q "tool error" "$work/uci960/out"; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      echo "FAIL uci-chess960 (status $code):" >&2
+      tail -n 20 "$work/uci960/out" >&2
+    fi
+    continue
+  fi
   if [[ $name == uci-stockfish ]]; then
     cat "$work/uci/out"
     ((code == 124)) && echo "FAIL uci game: not over within $limit s" >&2
@@ -116,7 +139,7 @@ for entry in "${jobs_started[@]}"; do
   fi
 done
 
-# One count for each of the five jobs: the four matches and the stockfish games.
+# One count for each of the six jobs: the four matches and the two sets of stockfish games.
 echo "gui: $passed passed, $failed failed"
 ((failed)) && exit 1
 status=0
