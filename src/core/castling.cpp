@@ -135,10 +135,4 @@ std::string XFenCastlingText(int rights, const Bitboard (&men)[2][7]) {
   return text.empty() ? "-" : text;
 }
 
-const CastlingRule* CastlingWithRookOn(int side, int rookSquare, int rights) {
-  for (const CastlingRule& rule : Castlings[side])
-    if ((rights & rule.Right) && rule.RookFrom == rookSquare) return &rule;
-  return nullptr;
-}
-
 }  // namespace velmo

@@ -174,8 +174,4 @@ std::string CastlingText(int rights);
 // CastlingText's.
 std::string XFenCastlingText(int rights, const Bitboard (&men)[2][7]);
 
-// The castling of side whose rook starts on rookSquare, or null: the king moving onto its own
-// rook is how a Chess960 castling is written.
-const CastlingRule* CastlingWithRookOn(int side, int rookSquare, int rights);
-
 }  // namespace velmo
