@@ -28,10 +28,10 @@ endif()
 
 # The page's own files, and from the npm packages (installed in web/node_modules by npm ci)
 # what the page loads: the board's modules and pictures, the rules' module, their licences.
-set(VELMO_WEB_PAGE_FILES index.html style.css app.js velmo.js velmo-worker.js)
+file(GLOB VELMO_WEB_PAGE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*.html"
+  "${CMAKE_SOURCE_DIR}/web/*.css" "${CMAKE_SOURCE_DIR}/web/*.js")
 set(VELMO_WEB_MODULES "${CMAKE_SOURCE_DIR}/web/node_modules")
 set(VELMO_WEB_VENDOR "${VELMO_WEB_OUT}/vendor")
-list(TRANSFORM VELMO_WEB_PAGE_FILES PREPEND "${CMAKE_SOURCE_DIR}/web/")
 add_custom_target(velmo-web-page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${VELMO_WEB_VENDOR}/cm-chessboard"
     "${VELMO_WEB_VENDOR}/chess.js"
