@@ -243,6 +243,7 @@ void XboardCores(std::string_view line, std::string_view rest);
 void XboardExclude(std::string_view line, std::string_view rest);
 void XboardInclude(std::string_view line, std::string_view rest);
 void XboardHint(std::string_view line, std::string_view rest);
+void XboardDraw(std::string_view line, std::string_view rest);
 void XboardBook(std::string_view line, std::string_view rest);
 void EditClear(std::string_view line, std::string_view rest);
 void EditSwitchColour(std::string_view line, std::string_view rest);

@@ -165,6 +165,7 @@ const CommandRow CommandTable[] = {
     {{"exclude"}, When::Xboard, XboardExclude},
     {{"include"}, When::Xboard, XboardInclude},
     {{"hint"}, When::Xboard, XboardHint},
+    {{"draw"}, When::Xboard, XboardDraw},
     {{"bk"}, When::Xboard, XboardBook},
     {{"hard"}, When::Xboard, XboardHard},
     {{"easy"}, When::Xboard, XboardEasy},

@@ -234,6 +234,8 @@ void FinishTurn() {
   RecordGameMove(move);
   ExpectedReply = reply;
   ExpectedReplyKey = reply ? PlyStates[1].Key : 0;
+  ScoredMoveKey = Turn.Searched ? PlyStates[1].Key : 0;
+  ScoredMoveScore = LastScore;
   TakeBackRecord& taken = TakeBacks[(TakeBackCount - 1) % GameMovesSize];
   taken.MovesLeft = Turn.MovesLeft, taken.UseBook = Turn.UseBook;
   taken.ResignCount = Turn.ResignCount;

@@ -69,6 +69,10 @@ struct InterfaceState {
   // answers (0: none).
   Move ExpectedReply = 0;
   uint64_t ExpectedReplyKey = 0;
+  // The key of the position after the engine's last searched move (0: none), with that
+  // search's score for the engine: what it answers a draw offer from.
+  uint64_t ScoredMoveKey = 0;
+  int ScoredMoveScore = 0;
   // xboard pondering ("hard"): after its move the engine thinks on the expected reply, made on
   // the board, until the opponent's move comes: that reply is a hit (the search goes on, timed
   // from then); another move, or any other line but the clocks, ping and post, is a miss (the
@@ -179,6 +183,8 @@ inline bool& OwnBook = Interface.OwnBook;
 inline int& MoveOverhead = Interface.MoveOverhead;
 inline Move& ExpectedReply = Interface.ExpectedReply;
 inline uint64_t& ExpectedReplyKey = Interface.ExpectedReplyKey;
+inline uint64_t& ScoredMoveKey = Interface.ScoredMoveKey;
+inline int& ScoredMoveScore = Interface.ScoredMoveScore;
 inline bool& PonderOn = Interface.PonderOn;
 inline bool& PonderDue = Interface.PonderDue;
 inline bool& XboardPondering = Interface.XboardPondering;

@@ -181,6 +181,17 @@ void XboardHint(std::string_view, std::string_view) {
   if (move != 0) WriteLine("Hint: " + MoveText(move));
 }
 
+// "draw": the opponent offers a draw, and the engine accepts ("offer draw") when the search of
+// its last move, made in the position now on the board, scored it a quarter of a pawn or more
+// worse for itself, or, from the 40th move on, not better than a tenth of a pawn: a level
+// ending. After a book move, or once the position has changed, it plays on.
+void XboardDraw(std::string_view, std::string_view) {
+  constexpr int WorseScore = -25, LevelScore = 10, LevelEndingPly = 80;
+  if (ForceMode || AnalyzeMode || ScoredMoveKey == 0 || ScoredMoveKey != PlyStates[1].Key) return;
+  if (ScoredMoveScore <= WorseScore || (ScoredMoveScore <= LevelScore && GamePly >= LevelEndingPly))
+    WriteLine("offer draw");
+}
+
 // "bk": the book's moves for the position with the share of its lines that play each, each
 // line beginning with a space, and an empty line to end.
 void XboardBook(std::string_view, std::string_view) {
