@@ -1,15 +1,15 @@
 // The engine's worker: loads the engine module (velmo-engine.js, .wasm and the working
-// folder's files in .data), starts it, and gives it the page's lines; every line the engine
-// writes is posted back to the page as it is written, during a search too.
+// folder's files in .data; with threads velmo-engine-threads.js and its files), starts it,
+// and gives it the page's lines; every line the engine writes is posted back to the page as it
+// is written, during a search too.
 //
-// Messages from the page: {type: "start", ring, files} (ring: the shared bytes the page writes
-// its lines into, or null; files: name to text or bytes, written into the working folder),
-// then {type: "line", text} without a ring or {type: "wake"} when the ring has new lines.
-// To the page: {type: "ready", shared}, {type: "line", line},
+// Messages from the page: {type: "start", ring, files, threads} (ring: the shared bytes the
+// page writes its lines into, or null; files: name to text or bytes, written into the working
+// folder; threads: the threads to search with, more than one only with a ring), then
+// {type: "line", text} without a ring or {type: "wake"} when the ring has new lines.
+// To the page: {type: "ready", shared, threads}, {type: "line", line},
 // {type: "room"} (the ring, once full, has room again) and {type: "exit"} after "quit".
 "use strict";
-
-importScripts("velmo-engine.js");
 
 // The ring: header [bytes written, bytes read, the page waits for room], each count going
 // round modulo 2^32, and the bytes, a power of two of them.
@@ -73,12 +73,22 @@ async function start(message) {
     printErr: (line) => console.warn(line),
   };
   if (ring) options.takeSharedBytes = takeSharedBytes;
+  // The threaded module makes its pool of workers (one a thread beside the engine's own) as
+  // it starts; they load the module from its address.
+  const threads = ring && message.threads > 1 ? Math.floor(message.threads) : 1;
+  const module = threads > 1 ? "velmo-engine-threads.js" : "velmo-engine.js";
+  if (threads > 1) {
+    options.threadPool = threads - 1;
+    options.mainScriptUrlOrBlob = new URL(module, self.location.href).href;
+  }
+  importScripts(module);
   engine = await VelmoEngine(options);
   // Files the page gives (a settings file, say) go into the working folder before the engine
   // reads it, over the ones built in.
   for (const [name, data] of Object.entries(message.files ?? {})) engine.FS.writeFile(name, data);
-  engine.ccall("velmo_start", null, ["number"], [ring ? 1 : 0]);
-  postMessage({ type: "ready", shared: ring !== null });
+  engine.ccall("velmo_start", null, ["number", "number"], [ring ? 1 : 0, threads]);
+  const started = engine.ccall("velmo_threads", "number", [], []);
+  postMessage({ type: "ready", shared: ring !== null, threads: started });
   for (const waiting of early.splice(0)) run(waiting);
 }
 

@@ -14,10 +14,30 @@
 
 const RingBytes = 1 << 16;
 
+// Threads on a cross-origin isolated page: the visitor's cores less one (the page's own
+// thread), at least two, at most PhoneThreads on a phone (its cores are small and its battery
+// matters) and DeskThreads elsewhere; an address parameter (?threads=N, 1 to MaxThreads) gives
+// another count.
+const PhoneThreads = 4;
+const DeskThreads = 32;
+const MaxThreads = 64;
+
+export function defaultThreads() {
+  const asked = Number(new URLSearchParams(globalThis.location?.search ?? "").get("threads"));
+  if (Number.isInteger(asked) && asked >= 1) return Math.min(asked, MaxThreads);
+  const cores = globalThis.navigator?.hardwareConcurrency || 2;
+  const phone =
+    globalThis.navigator?.userAgentData?.mobile ??
+    /Android|iPhone|iPad|Mobi/.test(globalThis.navigator?.userAgent ?? "");
+  return Math.min(phone ? PhoneThreads : DeskThreads, Math.max(2, cores - 1));
+}
+
 // Resolves once the engine has started: its tables built, the settings file and the book of
 // its working folder read. options.files (name to text or bytes) puts files into the working
 // folder first, such as a velmo.cfg of the page's own; options.workerUrl names the worker;
-// options.shared = false sends the lines as messages even where memory could be shared.
+// options.shared = false sends the lines as messages even where memory could be shared;
+// options.threads, the threads to search with where memory is shared (defaultThreads()
+// otherwise; without shared memory always one). The engine's threads is the count it took.
 export function createVelmo(options = {}) {
   const workerUrl = options.workerUrl ?? new URL("./velmo-worker.js", import.meta.url);
   const worker = new Worker(workerUrl);
@@ -59,6 +79,7 @@ export function createVelmo(options = {}) {
 
   const velmo = {
     shared,
+    threads: 1,
 
     // Sends one or more command lines (a text with line feeds is several).
     send(text) {
@@ -122,6 +143,7 @@ export function createVelmo(options = {}) {
       } else if (message.type === "room") {
         writeRing();
       } else if (message.type === "ready") {
+        velmo.threads = message.threads ?? 1;
         resolve(velmo);
       } else if (message.type === "failed") {
         reject(new Error(message.error));
@@ -129,6 +151,7 @@ export function createVelmo(options = {}) {
         exited = true;
       }
     };
-    worker.postMessage({ type: "start", ring: ringBuffer, files: options.files ?? {} });
+    const threads = shared ? (options.threads ?? defaultThreads()) : 1;
+    worker.postMessage({ type: "start", ring: ringBuffer, files: options.files ?? {}, threads });
   });
 }

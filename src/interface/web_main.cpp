@@ -113,13 +113,19 @@ int RunRounds() {
 extern "C" {
 
 // Builds the tables, reads the settings file and the book in the working folder; shared: the
-// page writes its lines into the ring.
-EMSCRIPTEN_KEEPALIVE void velmo_start(int shared) {
+// page writes its lines into the ring; threads: the threads to search with, never more than
+// the threaded module's pool holds beside the engine's own (1 in the module without threads).
+EMSCRIPTEN_KEEPALIVE void velmo_start(int shared, int threads) {
   Shared = shared != 0;
   Input = {ReadSentLine, SentLineWaiting};
+  LimitSearchThreads(threads);
   StartUp();
+  SetThreads(threads);
   SliceNodes = Shared ? 0 : WebSliceNodes;
 }
+
+// The threads the engine searches with now.
+EMSCRIPTEN_KEEPALIVE int velmo_threads() { return SearchThreadCount(); }
 
 // Lines from the page in a message (ended by line feeds, the last one perhaps not), carried
 // out with everything they set off (up to the end of a slice); as RunRounds.

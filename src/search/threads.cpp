@@ -53,6 +53,7 @@ bool HelpersSearching = false;  // the main thread's own note: StartHelpers with
 
 thread_local constinit int HelperIndex = 0;  // this helper's slot (the main thread: 0)
 int ThreadCount = 1;
+int ThreadLimit = MaxSearchThreads;
 
 void EndHelpers();
 
@@ -98,6 +99,8 @@ void HelperMain(int index, uint64_t searched) {
       Wake.wait(hold, [&] { return Ending || SearchNumber != searched; });
       if (Ending) break;
       searched = SearchNumber;
+      // A helper past the count (kept in the page's build, see SetSearchThreads) sits out.
+      if (index >= ThreadCount) continue;
     }
     // The pawn hash is emptied with the main thread's tables (a new game, Clear Hash).
     if (clears != Copy.TableClears) ClearPawnHash(), clears = Copy.TableClears;
@@ -122,25 +125,39 @@ void EndHelpers() {
 }  // namespace
 
 void SetSearchThreads(int count) {
-#ifdef __EMSCRIPTEN__
-  count = 1;  // the page's engine searches on one thread
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  count = 1;  // the page's engine without threads searches on one
 #endif
-  count = std::clamp(count, 1, MaxSearchThreads);
+  count = std::clamp(count, 1, ThreadLimit);
   if (count == ThreadCount) return;
   StopHelpers();  // (none search between searches, where this is called)
-  EndHelpers();
-  ThreadCount = count;
   // Only this thread begins searches, and none runs now.
   const uint64_t searched = SearchNumber;
+#ifdef __EMSCRIPTEN_PTHREADS__
+  // In the page a thread's worker goes back to the pool only once the engine's worker has
+  // returned to its event loop, so a thread ended now could not be started again at once:
+  // helpers once started stay, those past the count sitting out the searches.
+  ThreadCount = count;
+  for (int index = int(Helpers.size()) + 1; index < count; index++)
+    Helpers.emplace_back(HelperMain, index, searched);
+#else
+  EndHelpers();
+  ThreadCount = count;
   for (int index = 1; index < count; index++) Helpers.emplace_back(HelperMain, index, searched);
+#endif
 }
 
 int SearchThreadCount() { return ThreadCount; }
 
+void LimitSearchThreads(int count) {
+  ThreadLimit = std::clamp(count, 1, MaxSearchThreads);
+  if (ThreadCount > ThreadLimit) SetSearchThreads(ThreadLimit);
+}
+
 bool HelpersHeld = false;
 
 void StartHelpers(int side) {
-  if (Helpers.empty() || HelpersHeld) return;
+  if (ThreadCount == 1 || HelpersHeld) return;
   std::memcpy(&Copy.Men, &Board, sizeof Board);
   Copy.Root = PlyStates[1];
   Copy.HalfMoves = HalfMoveClock[1];
@@ -154,7 +171,7 @@ void StartHelpers(int side) {
   HelpersStop.store(false, std::memory_order_relaxed);
   {
     const std::lock_guard<std::mutex> hold(Lock);
-    Running = int(Helpers.size());
+    Running = ThreadCount - 1;
     SearchNumber++;
   }
   HelpersSearching = true;

@@ -10,10 +10,14 @@ namespace velmo {
 // Search threads in all, the main thread included.
 constexpr int MaxSearchThreads = 256;
 
-// Starts or ends helpers so that count threads search (1 to MaxSearchThreads; a build without
+// Starts or ends helpers so that count threads search (1 to the limit; a build without
 // threads keeps 1). Called between searches; the helpers wait there until the next one.
 void SetSearchThreads(int count);
 int SearchThreadCount();
+
+// The most threads SetSearchThreads gives from now on (MaxSearchThreads until set): the page's
+// threaded build has a fixed pool of workers to run them on.
+void LimitSearchThreads(int count);
 
 // While set (by the interface, between searches), searches run on the main thread alone.
 extern bool HelpersHeld;
