@@ -52,16 +52,20 @@ if(VELMO_WEB_FILES)
   set_property(TARGET velmo-web-threads APPEND PROPERTY LINK_DEPENDS ${VELMO_WEB_FILE_LIST})
 endif()
 
-# The page's own files, and from the npm packages (installed in web/node_modules by npm ci)
-# what the page loads: the board's modules and pictures, the rules' module, their licences.
+# The page's own files (its app manifest and icons too), and from the npm packages (installed
+# in web/node_modules by npm ci) what the page loads: the board's modules and pictures, the
+# rules' module, their licences. Then the list of the files the service worker keeps for use
+# offline, offline-files.json.
 file(GLOB VELMO_WEB_PAGE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*.html"
-  "${CMAKE_SOURCE_DIR}/web/*.css" "${CMAKE_SOURCE_DIR}/web/*.js")
+  "${CMAKE_SOURCE_DIR}/web/*.css" "${CMAKE_SOURCE_DIR}/web/*.js"
+  "${CMAKE_SOURCE_DIR}/web/*.webmanifest")
 set(VELMO_WEB_MODULES "${CMAKE_SOURCE_DIR}/web/node_modules")
 set(VELMO_WEB_VENDOR "${VELMO_WEB_OUT}/vendor")
 add_custom_target(velmo-web-page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${VELMO_WEB_VENDOR}/cm-chessboard"
     "${VELMO_WEB_VENDOR}/chess.js"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VELMO_WEB_PAGE_FILES} "${VELMO_WEB_OUT}"
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/web/icons" "${VELMO_WEB_OUT}/icons"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${VELMO_WEB_MODULES}/cm-chessboard/src"
     "${VELMO_WEB_VENDOR}/cm-chessboard/src"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${VELMO_WEB_MODULES}/cm-chessboard/assets"
@@ -72,3 +76,9 @@ add_custom_target(velmo-web-page ALL
     "${VELMO_WEB_MODULES}/chess.js/LICENSE" "${VELMO_WEB_VENDOR}/chess.js"
   COMMENT "Copying the page and its npm packages into ${VELMO_WEB_OUT}"
   VERBATIM)
+add_custom_target(velmo-web-offline-list ALL
+  COMMAND ${CMAKE_COMMAND} -DVELMO_WEB_OUT=${VELMO_WEB_OUT} -P
+    "${CMAKE_SOURCE_DIR}/cmake/web_offline_list.cmake"
+  COMMENT "Listing the page's files for use offline"
+  VERBATIM)
+add_dependencies(velmo-web-offline-list velmo-web velmo-web-threads velmo-web-page)

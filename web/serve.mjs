@@ -5,7 +5,9 @@
 //
 //   node web/serve.mjs [FOLDER]      (PORT=8080 by default; PORT=0 takes a free port)
 //
-// The tests import startServer to serve the page on a port of their own.
+// The tests import startServer to serve the page on a port of their own (isolated: false
+// leaves out the isolation headers, as a plain file host would: the page then runs the engine
+// without shared memory, on one thread).
 import { createServer } from "node:http";
 import { createReadStream } from "node:fs";
 import { stat } from "node:fs/promises";
@@ -18,6 +20,7 @@ const Types = {
   ".mjs": "text/javascript; charset=utf-8",
   ".css": "text/css; charset=utf-8",
   ".json": "application/json; charset=utf-8",
+  ".webmanifest": "application/manifest+json; charset=utf-8",
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
   ".svg": "image/svg+xml",
@@ -27,10 +30,12 @@ const Types = {
   ".txt": "text/plain; charset=utf-8",
 };
 
-const Headers = {
+const IsolationHeaders = {
   "Cross-Origin-Opener-Policy": "same-origin",
   "Cross-Origin-Embedder-Policy": "require-corp",
   "Cross-Origin-Resource-Policy": "same-origin",
+};
+const OtherHeaders = {
   "X-Content-Type-Options": "nosniff",
   "Cache-Control": "no-cache",
 };
@@ -47,8 +52,9 @@ function fileOf(root, requestPath) {
   return file === root || file.startsWith(root + path.sep) ? file : null;
 }
 
-export function startServer(folder, port = 8080, host = "127.0.0.1") {
+export function startServer(folder, port = 8080, host = "127.0.0.1", { isolated = true } = {}) {
   const root = path.resolve(folder);
+  const Headers = isolated ? { ...IsolationHeaders, ...OtherHeaders } : OtherHeaders;
   const server = createServer(async (request, response) => {
     const send = (status, text) => {
       response.writeHead(status, { ...Headers, "Content-Type": "text/plain; charset=utf-8" });

@@ -32,9 +32,11 @@ function findChromium() {
   throw new Error("no chromium on the PATH (apt-get install chromium, or set CHROMIUM)");
 }
 
-// The page's server and a browser with a profile of its own; close() ends both.
-export async function openBrowser(buildFolder) {
-  const { server, url } = await startServer(buildFolder, 0);
+// The page's server and a browser with a profile of its own; close() ends both. isolated:
+// false serves the page without the isolation headers; stopServer() ends the server alone (the
+// page then has no network).
+export async function openBrowser(buildFolder, { isolated = true } = {}) {
+  const { server, url } = await startServer(buildFolder, 0, "127.0.0.1", { isolated });
   const profile = mkdtempSync(path.join(os.tmpdir(), "velmo-chromium-"));
   // A closed network: no background connections, which would only be refused. Root runs the
   // browser without its sandbox, which needs user namespaces root is not given.
@@ -58,6 +60,10 @@ export async function openBrowser(buildFolder) {
   return {
     browser,
     url,
+    stopServer() {
+      server.close();
+      server.closeAllConnections();
+    },
     async close() {
       await browser.close().catch(() => {});
       server.close();
