@@ -139,10 +139,11 @@ windows:
 test-windows: windows build
 	tests/windows/run_all.sh $(WINDOWS_BUILD) $(BUILD)
 
-# The page (build-web/): the engine built by Debian's emscripten as a module that runs in a
-# web worker, with the book (from scid-data's ECO file, when that is installed) and the
-# three-man tables in its working folder; the page from web/ and the npm packages it uses,
-# pinned by web/package-lock.json.
+# The page (build-web/): the engine built by Debian's emscripten as two modules that run in a
+# web worker (on one thread, and on threads for a cross-origin isolated page), with the book
+# (from scid-data's ECO file, when that is installed) and the three-man tables in their
+# working folder; the page from web/ and the npm packages it uses, pinned by
+# web/package-lock.json; the list of files its service worker keeps for use offline.
 WEB_BUILD ?= build-web
 WEB_FILES = $(WEB_BUILD)/files
 # emcc's JavaScript optimizer needs Debian's node modules, which a node from elsewhere lacks.
@@ -169,15 +170,17 @@ PORT ?= 8080
 serve: web
 	PORT=$(PORT) node web/serve.mjs $(WEB_BUILD)
 
-# The page's tests in Debian's chromium, headless (CHROMIUM names another browser).
+# The page's tests in Debian's chromium, headless (CHROMIUM names another browser), one file
+# after another.
 test-web: web
-	VELMO_WEB_BUILD=$(WEB_BUILD) node --test tests/web/page_test.mjs
+	VELMO_WEB_BUILD=$(WEB_BUILD) node --test --test-concurrency=1 tests/web/*_test.mjs
 
 # The README's picture of the page, docs/web.png, made anew.
 web-screenshot: web
 	node tests/web/screenshot.mjs $(WEB_BUILD) docs/web.png
 
-# The engine's search speed in the page (chromium) beside the native engine's.
+# The engine's search speed in the page (chromium), on one thread and on all the threads the
+# page uses, beside the native engine's on as many.
 bench-web: web build
 	node bench/web_speed.mjs $(WEB_BUILD) $(BUILD)/velmo
 
