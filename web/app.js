@@ -2,13 +2,18 @@
 // moves by drag or click, only legal ones (the rules come from chess.js); the engine's moves,
 // its thinking lines and its result lines come back through the wrapper (velmo.js). The page
 // keeps the game (moves, PGN, FEN), the clocks and the engine's score after each of its moves.
+// The player picks the engine's level, the time and a colour, each taking effect from the
+// engine's next move; resigns, offers a draw (the engine accepts when its score says so) and
+// asks for a hint (shown as an arrow) on the player's turn.
 import { Chessboard, COLOR, INPUT_EVENT_TYPE } from "./vendor/cm-chessboard/src/Chessboard.js";
 import { Markers, MARKER_TYPE } from "./vendor/cm-chessboard/src/extensions/markers/Markers.js";
+import { Arrows, ARROW_TYPE } from "./vendor/cm-chessboard/src/extensions/arrows/Arrows.js";
 import {
   PromotionDialog,
   PROMOTION_DIALOG_RESULT_TYPE,
 } from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
-import { Chess, validateFen } from "./vendor/chess.js/chess.js";
+import { Chess } from "./vendor/chess.js/chess.js";
+import { checkFen } from "./fen-check.js";
 import { createVelmo } from "./velmo.js";
 
 const $ = (id) => document.getElementById(id);
@@ -20,10 +25,31 @@ const XboardMate = 100000;
 const PlotBound = 800;
 const ThinkingRows = 40;
 
+// The engine's levels: the UCI_Elo each sets and the rating it measured at 10 seconds + 0.1 a
+// move on the scale of stockfish's UCI_Elo (the README's table of the levels). The top level
+// plays at full strength, the limit off.
+const Levels = [
+  { level: 1, elo: 600, rating: 570 },
+  { level: 2, elo: 800, rating: 753 },
+  { level: 3, elo: 1100, rating: 1135 },
+  { level: 4, elo: 1400, rating: 1377 },
+  { level: 5, elo: 1600, rating: 1571 },
+  { level: 6, elo: 1800, rating: 1852 },
+  { level: 7, elo: 2000, rating: 2053, full: true },
+];
+// A new visitor's level: one a beginner can play and a club player still enjoys.
+const DefaultLevel = 3;
+const LevelKey = "velmo-level"; // the visitor's level, kept in the browser
+// How long a short message stays in the status line.
+const FlashMs = 1500;
+const DeclinedMs = 3000;
+
 const state = {
   engine: null,
   engineName: "Velmo", // with its version once it has said it
   shortName: "Velmo",
+  threads: 1, // the threads the engine searches with
+  level: Levels.find((entry) => entry.level === DefaultLevel),
   game: new Chess(),
   user: "w",
   control: { perMove: 5 }, // or { minutes, increment }
@@ -31,7 +57,9 @@ const state = {
   clock: { w: 0, b: 0, running: null, since: 0 },
   // starting, user (the player's move), promoting, engine (the engine's move), over
   phase: "starting",
-  over: null, // { result, reason, onTime }
+  // The game's end; final: a result no take-back undoes (a flag fallen, a resignation, a
+  // draw agreed).
+  over: null, // { result, reason, final }
   // The ping whose pong the page waits for; until it comes, the lines are the answers to what
   // came before it (a move of a game left or taken back) and are not this game's.
   awaiting: 0,
@@ -42,13 +70,26 @@ const state = {
   search: { fen: "", lines: [] },
   // The engine's score after each of its moves: { ply, cp, mate } from White's side.
   scores: [],
+  // What the player asked the engine on the player's turn and waits for: "draw" or "hint";
+  // the board takes no move meanwhile.
+  asking: null,
+  hint: null, // the hint shown: { from, to, san }
+  // A clock control chosen during the engine's move: the clocks start afresh at it once the
+  // move has come.
+  clocksAfresh: false,
 };
+// The game's state, for the console and the tests.
+globalThis.velmoPlay = state;
 
 const board = new Chessboard($("board"), {
   position: state.game.fen(),
   assetsUrl: "./vendor/cm-chessboard/assets/",
   style: { borderType: "frame", animationDuration: 200 },
-  extensions: [{ class: Markers, props: { autoMarkers: MARKER_TYPE.square } }, { class: PromotionDialog }],
+  extensions: [
+    { class: Markers, props: { autoMarkers: MARKER_TYPE.square } },
+    { class: PromotionDialog },
+    { class: Arrows },
+  ],
 });
 
 // The board's changes under way (pieces moving, the board turning): while there are any, the
@@ -110,7 +151,7 @@ function onEngineLine(line) {
   }
   if (line.startsWith("feature myname=")) {
     state.engineName = line.slice(16, -1) || state.engineName;
-    $("engine-name").textContent = state.engineName + ", compiled to WebAssembly";
+    renderEngineName();
     return;
   }
   if (state.awaiting) {
@@ -124,6 +165,8 @@ function onEngineLine(line) {
   if ((match = /^move (\S+)/.exec(line))) return onEngineMove(match[1]);
   if ((match = /^(\d+) (-?\d+) (\d+) (\d+) ?(.*)$/.exec(line))) return onThinking(match);
   if ((match = /^(1-0|0-1|1\/2-1\/2) \{(.*)\}/.exec(line))) return onResult(match[1], match[2]);
+  if ((match = /^Hint: (\S+)/.exec(line))) return onHint(match[1]);
+  if (line === "offer draw" && state.asking === "draw") return agreeDraw();
   if (line === "resign") {
     return finish(state.user === "w" ? "1-0" : "0-1", `${state.shortName} resigns`);
   }
@@ -161,8 +204,13 @@ function onEngineMove(text) {
   const last = state.search.lines.at(-1);
   state.scores.push({ ply: state.game.history().length, ...(last ? last.score : { cp: null }) });
   $("thinking-note").textContent = last ? "" : `${state.shortName} played a move from its book.`;
+  if (levelNote) {
+    noteOnLastMove(levelNote);
+    levelNote = null;
+  }
   showPosition(state.game.fen(), true);
   markLastMove(move);
+  if (state.clocksAfresh) clocksAfresh();
   startClock(state.user);
   state.phase = "user";
   if (state.game.moves().length === 0) {
@@ -195,14 +243,96 @@ function onResult(result, reason) {
   finish(result, reason);
 }
 
-function finish(result, reason, onTime = false) {
+function finish(result, reason, final = false) {
   stopClock(false);
+  clearHint();
+  state.asking = null;
   state.phase = "over";
-  state.over = { result, reason, onTime };
+  state.over = { result, reason, final };
   state.game.setHeader("Result", result);
-  const history = state.game.history();
-  if (history.length > 0) state.game.setComment(reason);
+  if (state.game.history().length > 0) noteOnLastMove(reason);
   render();
+}
+
+// A comment on the last move in the PGN, after any it has.
+function noteOnLastMove(text) {
+  const before = state.game.getComment();
+  state.game.setComment(before ? `${before}; ${text}` : text);
+}
+
+// ---- What the player does on the player's turn ----
+
+// The player resigns: the game ends at once, a search under way ends without a move.
+function resign() {
+  if (!inGame()) return;
+  const result = state.user === "w" ? "0-1" : "1-0";
+  const reason = `${state.user === "w" ? "White" : "Black"} resigns`;
+  sendSynced(`result ${result} {${reason}}`);
+  finish(result, reason, true);
+}
+
+// The player offers a draw: the engine answers "offer draw" before the pong when it accepts.
+function offerDraw() {
+  if (!canAsk()) return;
+  state.asking = "draw";
+  send("draw");
+  checkpoint(() => {
+    if (state.asking !== "draw") return;
+    state.asking = null;
+    render();
+    flashStatus(`${state.shortName} declines the draw.`, DeclinedMs);
+  });
+  render();
+}
+
+function agreeDraw() {
+  state.asking = null;
+  send("result 1/2-1/2 {Draw agreed}");
+  finish("1/2-1/2", "Draw agreed", true);
+}
+
+// The player asks for a hint: the engine answers "Hint: MOVE", or nothing, before the pong.
+function askHint() {
+  if (!canAsk()) return;
+  clearHint();
+  state.asking = "hint";
+  send("hint");
+  checkpoint(() => {
+    if (state.asking !== "hint") return;
+    state.asking = null;
+    render();
+    if (!state.hint) flashStatus(`${state.shortName} has no hint here.`);
+  });
+  render();
+}
+
+function onHint(text) {
+  if (state.asking !== "hint" || state.phase !== "user") return;
+  let move;
+  try {
+    move = new Chess(state.game.fen()).move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text[4] });
+  } catch {
+    return console.warn(`the engine's hint ${text} is not legal here`);
+  }
+  state.hint = { from: move.from, to: move.to, san: move.san };
+  board.addArrow(ARROW_TYPE.info, move.from, move.to);
+  render();
+}
+
+function clearHint() {
+  if (!state.hint) return;
+  state.hint = null;
+  board.removeArrows();
+}
+
+// A game under way, in which the player may resign.
+function inGame() {
+  return state.phase === "user" || state.phase === "engine";
+}
+
+// The player's turn with the engine at rest: a question (a draw, a hint) can be put.
+function canAsk() {
+  return state.phase === "user" && !state.awaiting && !state.asking;
 }
 
 // ---- Moves ----
@@ -221,6 +351,7 @@ function playCoordinateMove(text) {
 function userMove(from, to, promotion) {
   const move = playCoordinateMove(from + to + (promotion ?? ""));
   if (!move) return false;
+  clearHint();
   stopClock(true);
   engineToMove(move.lan);
   setTimeout(() => {
@@ -249,7 +380,7 @@ function engineToMove(line) {
 function onMoveInput(event) {
   switch (event.type) {
     case INPUT_EVENT_TYPE.moveInputStarted: {
-      if (state.phase !== "user" || state.awaiting) return false;
+      if (state.phase !== "user" || state.awaiting || state.asking) return false;
       const moves = state.game.moves({ square: event.squareFrom, verbose: true });
       for (const move of moves) board.addMarker(MARKER_TYPE.dot, move.to);
       return moves.length > 0;
@@ -296,32 +427,184 @@ function controlLine(control) {
     : `level 0 ${control.minutes} ${control.increment}`;
 }
 
-// A new game from the start position, or from a FEN; false when the FEN is not a position.
+function controlText(control) {
+  return $("time-control").selectedOptions[0]?.textContent.replace(/^clock: /, "") ??
+    `${control.minutes} minutes + ${control.increment} seconds a move`;
+}
+
+// The lines that set the engine's level.
+function levelLines(level) {
+  return level.full
+    ? ["option UCI_LimitStrength=0", `option UCI_Elo=${level.elo}`]
+    : ["option UCI_LimitStrength=1", `option UCI_Elo=${level.elo}`];
+}
+
+function levelName(level) {
+  return level.full
+    ? `Level ${level.level}, full strength (about ${level.rating})`
+    : `Level ${level.level} (about ${level.rating})`;
+}
+
+// The level kept from the visitor's last visit, else the default.
+function savedLevel() {
+  let kept = null;
+  try {
+    kept = Number(localStorage.getItem(LevelKey));
+  } catch {
+    // storage refused (a private window): the default
+  }
+  return Levels.find((entry) => entry.level === kept) ?? Levels.find((entry) => entry.level === DefaultLevel);
+}
+
+function fillLevels() {
+  const select = $("level");
+  for (const entry of Levels) {
+    select.append(Object.assign(document.createElement("option"), { value: String(entry.level), textContent: levelName(entry) }));
+  }
+  state.level = savedLevel();
+  select.value = String(state.level.level);
+}
+
+// The players' tags: the engine's name with its level and the level's rating on its side.
+function setPlayerHeaders() {
+  const { game, user, level } = state;
+  const engineSide = user === "w" ? "Black" : "White";
+  game.setHeader("White", user === "w" ? "You" : `${state.engineName} (level ${level.level})`);
+  game.setHeader("Black", user === "b" ? "You" : `${state.engineName} (level ${level.level})`);
+  game.removeHeader(user === "w" ? "WhiteElo" : "BlackElo");
+  game.setHeader(`${engineSide}Elo`, String(level.rating));
+}
+
+function pickColour() {
+  const colour = $("colour").value;
+  return colour === "random" ? (Math.random() < 0.5 ? "w" : "b") : colour;
+}
+
+// A level chosen: the engine hears it at once (while it thinks, after its move), so it plays
+// its next move at it; the PGN's tags show the level now in force, a comment where it changed.
+let levelNote = null; // the comment for the engine's move under way
+function changeLevel() {
+  const level = Levels.find((entry) => entry.level === Number($("level").value));
+  if (!level || level === state.level) return;
+  state.level = level;
+  try {
+    localStorage.setItem(LevelKey, String(level.level));
+  } catch {
+    // kept for this visit only
+  }
+  if (state.phase === "starting") return;
+  send(...levelLines(level));
+  // A game over keeps the tags it was played with.
+  if (!inGame() && state.phase !== "promoting") return;
+  setPlayerHeaders();
+  const note = `${state.shortName} plays at level ${level.level} from here`;
+  if (state.phase === "engine") levelNote = note;
+  else if (state.game.history().length > 0) replaceLevelNote(note);
+}
+
+// The level's comment on the last move, in place of an earlier one there.
+function replaceLevelNote(note) {
+  const before = (state.game.getComment() ?? "").split("; ").filter((part) => !part.includes(" plays at level "));
+  state.game.setComment([...before, note].join("; "));
+}
+
+// A time chosen: the engine hears it at once and plays its next move by it; clocks start
+// afresh at the new control, now on the player's turn, else once the engine's move has come.
+function changeControl() {
+  state.control = readControl();
+  if (state.phase === "starting") return;
+  send(controlLine(state.control));
+  if (!inGame() && state.phase !== "promoting") return;
+  if (state.control.minutes === undefined) {
+    stopClock(false);
+    state.clocksAfresh = false;
+    showControlNote("");
+  } else if (state.phase === "engine") {
+    state.clocksAfresh = true;
+    showControlNote(`Both clocks start afresh at ${controlText(state.control)} once ${state.shortName} has moved.`);
+  } else {
+    clocksAfresh();
+  }
+  render();
+}
+
+function clocksAfresh() {
+  stopClock(false);
+  state.clocksAfresh = false;
+  const start = state.control.minutes * 60000;
+  state.clock = { w: start, b: start, running: null, since: 0 };
+  showControlNote(`Both clocks started afresh at ${controlText(state.control)}.`);
+  if (state.phase === "user" || state.phase === "promoting") startClock(state.user);
+}
+
+function showControlNote(text) {
+  $("control-note").textContent = text;
+  $("control-note").hidden = !text;
+}
+
+// A colour chosen in a game: the engine takes the other side. On the player's turn that makes
+// it the engine's: it starts thinking; during its search, its move is taken back as it comes
+// and the player moves instead.
+function changeColour() {
+  if (!inGame()) return;
+  const user = pickColour();
+  if (user === state.user) return;
+  clearHint();
+  state.asking = null;
+  stopClock(false);
+  state.user = user;
+  setPlayerHeaders();
+  turnBoard(user === "w" ? COLOR.white : COLOR.black);
+  if (state.phase === "user") {
+    engineToMove("go");
+  } else {
+    sendSynced("?", "undo");
+    if (levelNote && state.game.history().length > 0) replaceLevelNote(levelNote);
+    levelNote = null;
+    state.phase = "user";
+    state.search = { fen: state.game.fen(), lines: [] };
+    renderThinking();
+    if (state.clocksAfresh) clocksAfresh();
+    startClock(user);
+  }
+  render();
+}
+
+// A new game from the start position, or from a FEN; false when the FEN is not read.
 function newGame(fen) {
-  const game = new Chess();
+  let game = new Chess();
   if (fen) {
-    const check = validateFen(fen);
-    if (!check.ok) {
+    const check = checkFen(fen);
+    if (check.error) {
       showSetUpError(check.error);
       return false;
     }
-    game.load(fen);
+    try {
+      game = new Chess(check.fen);
+    } catch (error) {
+      showSetUpError(`The FEN is not a position: ${error.message}`);
+      return false;
+    }
   }
   const leaving = state.phase === "engine" ? ["?"] : []; // the search ends at once
+  clearHint();
+  state.asking = null;
+  levelNote = null;
   state.game = game;
   state.game.setHeader("Event", "Velmo in the browser");
   state.game.setHeader("Date", new Date().toISOString().slice(0, 10).replaceAll("-", "."));
-  const colour = $("colour").value;
-  state.user = colour === "random" ? (Math.random() < 0.5 ? "w" : "b") : colour;
-  state.game.setHeader("White", state.user === "w" ? "You" : state.engineName);
-  state.game.setHeader("Black", state.user === "b" ? "You" : state.engineName);
+  state.user = pickColour();
+  setPlayerHeaders();
   state.control = readControl();
+  state.clocksAfresh = false;
+  showControlNote("");
   state.over = null;
   state.scores = [];
   state.search = { fen: game.fen(), lines: [] };
   const start = (state.control.minutes ?? 0) * 60000;
   state.clock = { w: start, b: start, running: null, since: 0 };
-  sendSynced(...leaving, "new", controlLine(state.control), "post", ...(fen ? [`setboard ${game.fen()}`] : []));
+  sendSynced(...leaving, "new", controlLine(state.control), ...levelLines(state.level), "post",
+    ...(fen ? [`setboard ${game.fen()}`] : []));
   turnBoard(state.user === "w" ? COLOR.white : COLOR.black);
   showPosition(game.fen(), false);
   markLastMove(null);
@@ -360,12 +643,15 @@ function takeBack() {
 
 function canTakeBack() {
   const plies = state.game.history().length;
-  if (state.phase === "starting" || state.phase === "promoting" || state.over?.onTime) return false;
+  if (state.phase === "starting" || state.phase === "promoting" || state.over?.final) return false;
   return state.game.turn() === state.user ? plies >= 2 : plies >= 1;
 }
 
 function undoPlies(count) {
   stopClock(false);
+  clearHint();
+  state.asking = null;
+  levelNote = null;
   for (let i = 0; i < count; i++) state.game.undo();
   state.scores = state.scores.filter((entry) => entry.ply <= state.game.history().length);
   state.game.setHeader("Result", "*");
@@ -539,10 +825,15 @@ function renderClocks() {
 }
 
 let flashTimer = null;
-function flashStatus(text) {
+function flashStatus(text, ms = FlashMs) {
   $("status").textContent = text;
   clearTimeout(flashTimer);
-  flashTimer = setTimeout(render, 1500);
+  flashTimer = setTimeout(render, ms);
+}
+
+function renderEngineName() {
+  const threads = `${state.threads} thread${state.threads === 1 ? "" : "s"}`;
+  $("engine-name").textContent = `${state.engineName}, compiled to WebAssembly, ${threads}`;
 }
 
 function showSetUpError(text) {
@@ -564,7 +855,9 @@ function render() {
   if (phase === "starting") status = "Starting the engine…";
   else if (phase === "engine") status = `${state.shortName} is thinking…`;
   else if (phase === "over") status = "Game over.";
+  else if (state.asking === "draw") status = `You offer a draw; ${state.shortName} considers it…`;
   else status = `Your move (${colourName})${game.inCheck() ? ": check" : ""}.`;
+  if (phase === "user" && state.hint) status += ` Hint: ${state.hint.san}.`;
   clearTimeout(flashTimer);
   $("status").textContent = status;
 
@@ -578,7 +871,8 @@ function render() {
     result.dataset.result = score;
   }
 
-  const inputColour = phase === "user" && !state.awaiting ? state.user : phase === "promoting" ? inputOn : null;
+  const inputColour =
+    phase === "user" && !state.awaiting && !state.asking ? state.user : phase === "promoting" ? inputOn : null;
   if (inputColour !== inputOn) {
     if (inputOn) board.disableMoveInput();
     if (inputColour) board.enableMoveInput(onMoveInput, inputColour === "w" ? COLOR.white : COLOR.black);
@@ -589,6 +883,9 @@ function render() {
   $("set-up").disabled = !ready;
   $("take-back").disabled = !ready || state.awaiting !== 0 || !canTakeBack();
   $("move-now").disabled = phase !== "engine" || !state.engine?.shared;
+  $("resign").disabled = !inGame() || state.awaiting !== 0;
+  $("offer-draw").disabled = !canAsk();
+  $("hint").disabled = !canAsk();
   renderMoves();
   renderPlot();
   renderClocks();
@@ -617,13 +914,22 @@ $("take-back").addEventListener("click", takeBack);
 $("move-now").addEventListener("click", () => state.phase === "engine" && send("?"));
 $("flip").addEventListener("click", () =>
   turnBoard(orientation === COLOR.white ? COLOR.black : COLOR.white));
+$("resign").addEventListener("click", resign);
+$("offer-draw").addEventListener("click", offerDraw);
+$("hint").addEventListener("click", askHint);
+$("level").addEventListener("change", changeLevel);
+$("time-control").addEventListener("change", changeControl);
+$("colour").addEventListener("change", changeColour);
 $("copy-pgn").addEventListener("click", () => showExport(state.game.pgn()));
 $("copy-fen").addEventListener("click", () => showExport(state.game.fen()));
 setInterval(tickClocks, 100);
+fillLevels();
 
 createVelmo()
   .then((engine) => {
     state.engine = engine;
+    state.threads = engine.threads ?? 1;
+    renderEngineName();
     engine.onLine(onEngineLine);
     const features = engine.waitFor("feature done");
     send("xboard", "protover 2");

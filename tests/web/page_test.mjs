@@ -1,7 +1,9 @@
 // The page in headless chromium: the wrapper's protocol answers, and games played on the
 // page's board with the mouse (and on a phone-sized screen with taps) as a person plays them:
 // a whole game to its result, illegal moves refused, take-backs, set-up positions, the clock,
-// PGN and FEN. A screenshot of the board is kept in build-web/artefacts/.
+// PGN and FEN; the engine's levels, resigning, draw offers, hints, changes of level, time and
+// colour during a game, and FENs refused. A screenshot of the board is kept in
+// build-web/artefacts/.
 //
 //   make test-web, or node --test tests/web/page_test.mjs (VELMO_WEB_BUILD: the build folder)
 import assert from "node:assert/strict";
@@ -92,8 +94,11 @@ async function waitPhase(page, phase) {
   await page.waitForFunction((p) => document.getElementById("play").dataset.phase === p, { timeout: Patience }, phase);
 }
 
-// A new game with these settings; resolves when the player is to move (or the engine is).
-async function newGame(page, { colour = "w", control = "st 1", fen = "" } = {}) {
+// A new game with these settings (the engine at full strength unless a level is given: its
+// moves then come from searches long enough to be seen); resolves when the player is to move
+// (or the engine is).
+async function newGame(page, { colour = "w", control = "st 1", fen = "", level = "7" } = {}) {
+  await page.select("#level", level);
   await page.select("#colour", colour);
   await page.select("#time-control", control);
   await page.$eval("#fen-input", (input, text) => (input.value = text), fen);
@@ -487,6 +492,304 @@ describe("the page", () => {
     await page.click("#copy-fen");
     assert.equal(await page.$eval("#export", (area) => area.value), fen);
     assert.deepEqual(page.errors, []);
+  });
+});
+
+// ---- Playing: levels, resigning, draws, hints, changes during a game ----
+
+describe("playing against the engine", () => {
+  let page;
+  before(async () => {
+    page = await openReadyPage();
+    // Every line the page sends the engine, kept in order.
+    await page.evaluate(() => {
+      const engine = globalThis.velmoPlay.engine;
+      const send = engine.send.bind(engine);
+      globalThis.sentLines = [];
+      engine.send = (text) => {
+        globalThis.sentLines.push(...text.split("\n"));
+        send(text);
+      };
+    });
+  });
+  after(() => page.close());
+
+  // The lines sent from now on: sent() gives those since the last call.
+  async function sent() {
+    return page.evaluate(() => globalThis.sentLines.splice(0));
+  }
+
+  async function pgnHeaders() {
+    await page.click("#copy-pgn");
+    const pgn = await page.$eval("#export", (area) => area.value);
+    const game = new Chess();
+    game.loadPgn(pgn);
+    return { headers: game.getHeaders(), pgn, game };
+  }
+
+  const text = (selector) => page.$eval(selector, (e) => e.textContent);
+  const waitText = (selector, pattern) =>
+    page.waitForFunction(
+      (selector, source) => new RegExp(source).test(document.querySelector(selector).textContent),
+      { timeout: Patience },
+      selector,
+      pattern.source,
+    );
+
+  // Out of the book, the engine's search long enough to act during it.
+  const Middlegame = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 9";
+
+  test("levels: a new visitor's default, the names and ratings shown, the header's threads", async () => {
+    const fresh = await openPage(session);
+    await fresh.evaluate(() => localStorage.removeItem("velmo-level"));
+    await fresh.reload({ waitUntil: "load" });
+    await fresh.waitForFunction(() => document.getElementById("play").dataset.phase === "user", { timeout: Patience });
+    assert.equal(await fresh.$eval("#level", (s) => s.value), "3");
+    const names = await fresh.$$eval("#level option", (all) => all.map((o) => o.textContent));
+    assert.deepEqual(names, [
+      "Level 1 (about 570)",
+      "Level 2 (about 753)",
+      "Level 3 (about 1135)",
+      "Level 4 (about 1377)",
+      "Level 5 (about 1571)",
+      "Level 6 (about 1852)",
+      "Level 7, full strength (about 2053)",
+    ]);
+    const { header, threads, name } = await fresh.evaluate(() => ({
+      header: document.getElementById("engine-name").textContent,
+      threads: globalThis.velmoPlay.engine.threads,
+      name: globalThis.velmoPlay.engineName,
+    }));
+    assert.match(name, /^Velmo \d+\.\d+\.\d+$/);
+    assert.ok(Number.isInteger(threads) && threads >= 1, String(threads));
+    assert.equal(header, `${name}, compiled to WebAssembly, ${threads} thread${threads === 1 ? "" : "s"}`);
+    // The level chosen is kept for the next visit.
+    await fresh.select("#level", "5");
+    await fresh.reload({ waitUntil: "load" });
+    assert.equal(await fresh.$eval("#level", (s) => s.value), "5");
+    assert.deepEqual(fresh.errors, []);
+    await fresh.close();
+  });
+
+  test("a level change in a game counts from the engine's next move, and the PGN's tags show it", async () => {
+    await newGame(page, { colour: "w", control: "st 1", level: "7" });
+    const name = await page.evaluate(() => globalThis.velmoPlay.engineName);
+    let { headers } = await pgnHeaders();
+    assert.equal(headers.Black, `${name} (level 7)`);
+    assert.equal(headers.BlackElo, "2053");
+    assert.equal(headers.White, "You");
+    assert.equal(headers.WhiteElo, undefined);
+
+    await dragMove(page, "e2", "e4");
+    let position = await nextTurn(page, StartFen);
+    await sent();
+    // On the player's turn: the lines go at once, before the player's next move.
+    await page.select("#level", "2");
+    assert.deepEqual(await sent(), ["option UCI_LimitStrength=1", "option UCI_Elo=800"]);
+    ({ headers } = await pgnHeaders());
+    assert.equal(headers.Black, `${name} (level 2)`);
+    assert.equal(headers.BlackElo, "753");
+    await dragMove(page, "d2", "d4");
+    const played = new Chess(position.fen);
+    played.move("d4");
+    position = await nextTurn(page, position.fen);
+    assert.ok(followsByOneMove(played.fen(), position.fen), position.fen);
+
+    // During the engine's search: the lines go at once too (the engine hears them after the
+    // move under way).
+    await newGame(page, { colour: "w", control: "st 30", fen: Middlegame, level: "7" });
+    await dragMove(page, "d1", "e2");
+    await page.waitForSelector("#thinking-lines tr", { timeout: Patience });
+    await sent();
+    await page.select("#level", "4");
+    assert.deepEqual(await sent(), ["option UCI_LimitStrength=1", "option UCI_Elo=1400"]);
+    await page.waitForFunction(() => !document.getElementById("move-now").disabled, { timeout: Patience });
+    await page.click("#move-now");
+    await nextTurn(page, Middlegame);
+    const { headers: after, pgn, game } = await pgnHeaders();
+    assert.equal(after.Black, `${name} (level 4)`);
+    assert.equal(after.BlackElo, "1377");
+    // The change is noted on the engine's move under way (its next one is the first at the
+    // new level), and the PGN still reads.
+    assert.equal(game.history().length, 2);
+    assert.match(pgn, new RegExp(`9\\. Qe2 \\S+ \\{Velmo plays at level 4 from here\\}`));
+    // Full strength: the limit off.
+    await sent();
+    await page.select("#level", "7");
+    assert.deepEqual(await sent(), ["option UCI_LimitStrength=0", "option UCI_Elo=2000"]);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("resigning ends the game at once, on the player's turn and during the engine's search", async () => {
+    await newGame(page, { colour: "w", control: "st 1" });
+    await sent();
+    await page.click("#resign");
+    await waitPhase(page, "over");
+    assert.equal(await text("#result"), "0-1 · White resigns · Velmo wins");
+    assert.ok((await sent()).includes("result 0-1 {White resigns}"));
+    assert.equal(await page.$eval("#take-back", (b) => b.disabled), true);
+    assert.equal((await pgnHeaders()).headers.Result, "0-1");
+
+    // As Black, while the engine (White) searches for thirty seconds: no move of its comes.
+    await newGame(page, { colour: "b", control: "st 30", fen: Middlegame });
+    await page.waitForSelector("#thinking-lines tr", { timeout: Patience });
+    await sent();
+    const started = Date.now();
+    await page.click("#resign");
+    await waitPhase(page, "over");
+    assert.equal(await text("#result"), "1-0 · Black resigns · Velmo wins");
+    assert.ok((await sent()).includes("result 1-0 {Black resigns}"));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal((await playState(page)).fen, Middlegame);
+    assert.ok(Date.now() - started < 20000);
+    // The engine plays on in the next game.
+    await newGame(page, { colour: "w", control: "st 1" });
+    await dragMove(page, "g1", "f3");
+    assert.equal((await nextTurn(page, StartFen)).phase, "user");
+  });
+
+  test("a draw offer: declined in the start position, accepted by an engine a queen down", async () => {
+    await newGame(page, { colour: "w", control: "st 1" });
+    await dragMove(page, "e2", "e4");
+    const position = await nextTurn(page, StartFen);
+    await sent();
+    await page.click("#offer-draw");
+    await waitText("#status", /^Velmo declines the draw\.$/);
+    assert.deepEqual((await sent()).slice(0, 1), ["draw"]);
+    await waitPhase(page, "user");
+    assert.equal(await page.$eval("#result", (r) => r.hidden), true);
+    // The game goes on.
+    await dragMove(page, "d2", "d4");
+    assert.equal((await nextTurn(page, position.fen)).phase, "user");
+
+    // Black (the engine) a queen down has searched its move: it takes the draw.
+    const down = "4k3/pppp4/8/8/8/8/PPPP4/3QK3 b - - 0 1";
+    await newGame(page, { colour: "w", control: "st 1", fen: down });
+    await nextTurn(page, down);
+    await sent();
+    await page.click("#offer-draw");
+    await waitPhase(page, "over");
+    assert.equal(await text("#result"), "1/2-1/2 · Draw agreed · a draw");
+    assert.ok((await sent()).includes("result 1/2-1/2 {Draw agreed}"));
+    const { headers, pgn } = await pgnHeaders();
+    assert.equal(headers.Result, "1/2-1/2");
+    assert.match(pgn, /\{Draw agreed\} 1\/2-1\/2$/);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("a hint gives a legal move in SAN with an arrow on the board, gone once the player moves", async () => {
+    for (const [fen, first] of [
+      [StartFen, ["e2", "e4"]],
+      [Middlegame, ["h2", "h3"]],
+    ]) {
+      await newGame(page, { colour: "w", control: "st 1", fen: fen === StartFen ? "" : fen });
+      await dragMove(page, ...first);
+      const position = await nextTurn(page, fen);
+      await sent();
+      await page.click("#hint");
+      await waitText("#status", /Hint: \S+\.$/);
+      const lines = await sent();
+      assert.deepEqual([lines[0], lines[1].split(" ")[0]], ["hint", "ping"]);
+      const san = /Hint: (\S+)\.$/.exec(await text("#status"))[1];
+      const move = new Chess(position.fen).move(san); // throws unless legal here
+      const arrows = await page.$$eval("#board [data-arrow]", (all) => all.map((a) => a.getAttribute("data-arrow")));
+      assert.deepEqual(arrows, [move.from + move.to], san);
+      await dragMove(page, move.from, move.to);
+      await nextTurn(page, position.fen);
+      assert.equal((await page.$$("#board [data-arrow]")).length, 0);
+      assert.doesNotMatch(await text("#status"), /Hint/);
+    }
+  });
+
+  test("a colour change in a game: the engine takes the other side, at once", async () => {
+    // On the player's turn: the engine plays the player's side and moves now; the board turns.
+    await newGame(page, { colour: "w", control: "st 1" });
+    await dragMove(page, "e2", "e4");
+    const position = await nextTurn(page, StartFen);
+    await page.select("#colour", "b");
+    const after = await nextTurn(page, position.fen);
+    assert.ok(followsByOneMove(position.fen, after.fen), after.fen);
+    assert.equal(new Chess(after.fen).turn(), "b");
+    const a1 = await squareCentre(page, "a1");
+    const h8 = await squareCentre(page, "h8");
+    assert.ok(a1.y < h8.y, "Black at the bottom");
+    const name = await page.evaluate(() => globalThis.velmoPlay.engineName);
+    const { headers } = await pgnHeaders();
+    assert.deepEqual([headers.White, headers.Black, headers.WhiteElo, headers.BlackElo],
+      [`${name} (level 7)`, "You", "2053", undefined]);
+    // The player goes on as Black.
+    const reply = new Chess(after.fen).moves({ verbose: true })[0];
+    await dragMove(page, reply.from, reply.to);
+    assert.equal((await nextTurn(page, after.fen)).phase, "user");
+
+    // During the engine's search: its move is taken back as it comes, the player moves instead.
+    await newGame(page, { colour: "w", control: "st 30", fen: Middlegame });
+    await dragMove(page, "h2", "h3");
+    await page.waitForSelector("#thinking-lines tr", { timeout: Patience });
+    const thinking = await playState(page);
+    await page.select("#colour", "b");
+    await waitPhase(page, "user");
+    await boardSettled(page);
+    assert.equal((await playState(page)).fen, thinking.fen);
+    await dragMove(page, "a7", "a6");
+    const played = new Chess(thinking.fen);
+    played.move("a6");
+    // The engine (now White) answers; Move now cuts its thirty seconds short.
+    await page.waitForFunction(() => !document.getElementById("move-now").disabled, { timeout: Patience });
+    await page.click("#move-now");
+    const answered = await nextTurn(page, thinking.fen);
+    assert.ok(followsByOneMove(played.fen(), answered.fen), answered.fen);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("a time change counts from the engine's next move; clocks start afresh", async () => {
+    await newGame(page, { colour: "w", control: "st 1" });
+    await sent();
+    await page.select("#time-control", "level 1 0");
+    assert.deepEqual(await sent(), ["level 0 1 0"]);
+    assert.match(await text("#control-note"), /clocks started afresh at 1 minute/);
+    const clocks = await page.$$eval(".clock", (all) => all.map((c) => [c.hidden, c.classList.contains("running")]));
+    assert.deepEqual(clocks, [[false, false], [false, true]]);
+    await dragMove(page, "e2", "e4");
+    await nextTurn(page, StartFen);
+    const lines = await sent();
+    assert.match(lines.join("\n"), /^time \d+\notim \d+\ne2e4$/m);
+    // Back to a time a move: the clocks go.
+    await page.select("#time-control", "st 2");
+    assert.deepEqual(await sent(), ["st 2"]);
+    assert.deepEqual(await page.$$eval(".clock", (all) => all.map((c) => c.hidden)), [true, true]);
+  });
+
+  test("a FEN that cannot be read is refused, its field named, the game kept", async () => {
+    await newGame(page, { colour: "w", control: "st 1" });
+    await dragMove(page, "e2", "e4");
+    const position = await nextTurn(page, StartFen);
+    const placement = await boardPlacement(page);
+    assert.match(await text("#fen-note"), /standard chess only/i);
+    for (const [fen, message] of [
+      ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "The FEN's 2nd field (side to move) must be w or b, not x."],
+      ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP/RNBQKBNR w KQkq - 0 1", /^The FEN's 1st field \(piece placement\) covers 7 squares on the 2nd rank/],
+      ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", /^The FEN's 1st field \(piece placement\) has 7 ranks, not 8\.$/],
+      ["bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", /^The FEN's 3rd field \(castling rights\) .*no Chess960/],
+      ["bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1", /^The FEN's 3rd field \(castling rights\) gives White castling on the king's side/],
+      ["rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1", /^The FEN's 4th field \(en passant square\) must be on the 3rd rank/],
+      ["4k3/8/8/8/8/8/8/4K3 w - - -1 1", /^The FEN's 5th field \(halfmove clock\)/],
+      ["4k3/8/8/8/8/8/8/4K3 w - - 0 0", /^The FEN's 6th field \(move number\)/],
+      ["4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", /Black, not to move, is in check/],
+      ["4k3/8/8/8 w", /^The FEN has 2 fields/],
+    ]) {
+      await page.$eval("#fen-input", (input, text) => (input.value = text), fen);
+      await page.click("#set-up");
+      const shown = await text("#set-up-error");
+      if (typeof message === "string") assert.equal(shown, message, fen);
+      else assert.match(shown, message, fen);
+      assert.equal((await playState(page)).fen, position.fen, fen);
+      assert.equal(await boardPlacement(page), placement, fen);
+    }
+    // A FEN of four fields is read, its counters 0 and 1.
+    await newGame(page, { colour: "w", fen: "4k3/8/8/8/8/8/3Q4/4K3 w - -" });
+    assert.equal(await page.$eval("#set-up-error", (e) => e.hidden), true);
+    assert.equal((await playState(page)).fen, "4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1");
   });
 });
 
