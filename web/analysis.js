@@ -9,7 +9,7 @@ import { MARKER_TYPE } from "./vendor/cm-chessboard/src/extensions/markers/Marke
 import { PROMOTION_DIALOG_RESULT_TYPE } from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
 import { Chess } from "./vendor/chess.js/chess.js";
 import { analyserInfo, search, startAnalyser, stopSearch } from "./analyser.js";
-import { readFen } from "./fen.js";
+import { checkFen } from "./fen-check.js";
 import { sanLine, scoreText, sideToMove, whiteScore } from "./lines.js";
 import { ArrowKind, keyForPage, makeBoard } from "./views.js";
 
@@ -93,11 +93,9 @@ function setPosition(fen) {
 }
 
 function setFromField() {
-  let fen;
-  try {
-    fen = readFen($("analysis-fen").value);
-  } catch (error) {
-    showError(error.message);
+  const { fen, error } = checkFen($("analysis-fen").value);
+  if (error) {
+    showError(error);
     return;
   }
   showError("");

@@ -3,7 +3,8 @@
 // line), variations ( ... ) at any depth, NAGs ($n, and !, ?, !?, ...), move numbers, escape
 // lines (% in the first column) and the result are read past. A PGN that cannot be read
 // throws a PgnError whose message says where: the line, or the move and the side.
-import { Chess, validateFen } from "./vendor/chess.js/chess.js";
+import { Chess } from "./vendor/chess.js/chess.js";
+import { checkFen } from "./fen-check.js";
 
 export class PgnError extends Error {}
 
@@ -143,9 +144,9 @@ function startPosition(headers, line) {
     throw new PgnError(`the game's Variant header says "${variant}": this page plays standard chess only`);
   }
   if (headers.FEN === undefined) return new Chess().fen();
-  const check = validateFen(headers.FEN);
-  if (!check.ok) throw new PgnError(`the FEN header "${headers.FEN}": ${check.error.replace(/^Invalid FEN: /, "")}`);
-  return new Chess(headers.FEN).fen();
+  const { fen, error } = checkFen(headers.FEN);
+  if (error) throw new PgnError(`the FEN header: ${error.replace(/\.$/, "")}`);
+  return fen;
 }
 
 // Plays the move a word of the mainline names, or throws naming the move and the side.

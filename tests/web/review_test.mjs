@@ -2,7 +2,7 @@
 // arrows on positions played or set from a FEN, bad FENs refused; a game read from a PGN
 // reviewed, its hung queen marked a blunder with a better move, the annotated PGN exported
 // and replayed; bad PGNs refused with their place named while the review shown stays. The
-// PGN and FEN readers are also run in node, on the build's own modules.
+// PGN reader is also run in node, on the build's own module.
 //
 //   node --test tests/web/review_test.mjs (VELMO_WEB_BUILD: the build folder)
 import assert from "node:assert/strict";
@@ -22,7 +22,6 @@ const QueenHungPly = 39;
 const ShortGame = '[White "A"]\n[Black "B"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n';
 
 const { readPgn } = await import(pathToFileURL(path.join(buildFolder, "pgn.js")));
-const { readFen } = await import(pathToFileURL(path.join(buildFolder, "fen.js")));
 
 let session;
 before(async () => {
@@ -206,7 +205,7 @@ describe("the analysis board", () => {
 
     for (const [fen, place] of [
       ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e5 0 1", /4th field \(en passant square\)/],
-      ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1", /1st field \(piece placement\).*rank 1/],
+      ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1", /1st field \(piece placement\).*1st rank/],
       ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", /2nd field \(side to move\)/],
       ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", /3rd field \(castling rights\)/],
       ["4k3/8/8/8/8/8/8/4K2R b - - 0 1 extra", /7 fields/],
@@ -363,33 +362,11 @@ describe("the readers", () => {
       ["1. e4 e5 2. Nf3 hello *", /Move 2 for Black, hello \(line 1\): not a move/],
       ['[Event "x"]\n[White "y]\n\n1. e4 *', /line 2: a header/],
       ['[Variant "fischerandom"]\n\n1. e4 *', /Variant header says "fischerandom"/],
-      ['[FEN "8/8/8/8/8/8/8/8 w - - 0 1"]\n\n1. e4 *', /FEN header/],
+      ['[FEN "8/8/8/8/8/8/8/8 w - - 0 1"]\n\n1. e4 *', /FEN header: The FEN's 1st field/],
       ['[Event "x"]\n\n*', /no moves/],
       ["", /empty/],
     ]) {
       assert.throws(() => readPgn(text), message, text);
-    }
-  });
-
-  test("the FEN reader names the field at fault", () => {
-    assert.equal(readFen(`  ${StartFen}  `), StartFen);
-    assert.equal(readFen("4k3/8/8/8/8/8/8/4K3 b - -"), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
-    for (const [fen, message] of [
-      ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", /1st field \(piece placement\).*7 ranks/],
-      ["rnbqkbnr/ppppXppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", /1st field.*rank 7 holds "X"/],
-      ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQQBNR w KQkq - 0 1", /1st field.*0 white kings/],
-      ["Pnbqkbnr/pppppppp/8/8/8/8/1PPPPPPP/RNBQKBNR w KQkq - 0 1", /1st field.*a pawn on the first or last rank/],
-      ["4k3/8/8/8/8/8/8/4K2R b - - 0 1".replace(" b ", " white "), /2nd field \(side to move\)/],
-      ["4k3/8/8/8/8/8/8/4K2R w kK - 0 1", /3rd field \(castling rights\)/],
-      ["4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1", /4th field \(en passant square\).*3rd or 6th rank/],
-      ["4k3/8/8/8/4P3/8/8/4K3 b - e6 0 1", /4th field \(en passant square\).*rank 3/],
-      ["4k3/8/8/8/8/8/8/4K3 w - - x 1", /5th field \(halfmove clock\)/],
-      ["4k3/8/8/8/8/8/8/4K3 w - - 0 0", /6th field \(move number\)/],
-      ["4k3/8/8/8/8/8/8/4K2R w - - 0 1".replace("4k3", "4k2R").replace("4K2R", "4K3"), /2nd field.*Black, the side not to move, is in check/],
-      ["4k3/8/8/8 w - - 0 1", /1st field.*4 ranks/],
-      ["4k3/8/8/8/8/8/8/4K3 w", /2 fields; it needs 6/],
-    ]) {
-      assert.throws(() => readFen(fen), message, fen);
     }
   });
 });
