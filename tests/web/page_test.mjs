@@ -758,6 +758,25 @@ describe("playing against the engine", () => {
     await page.select("#time-control", "st 2");
     assert.deepEqual(await sent(), ["st 2"]);
     assert.deepEqual(await page.$$eval(".clock", (all) => all.map((c) => c.hidden)), [true, true]);
+
+    // During the engine's search: its move under way keeps the old time, then both clocks
+    // start afresh.
+    await newGame(page, { colour: "w", control: "st 30", fen: Middlegame });
+    await dragMove(page, "h2", "h3");
+    await page.waitForSelector("#thinking-lines tr", { timeout: Patience });
+    await sent();
+    await page.select("#time-control", "level 3 2");
+    assert.deepEqual(await sent(), ["level 0 3 2"]);
+    assert.equal(await text("#control-note"), "Both clocks start afresh at 3 minutes + 2 seconds a move once Velmo has moved.");
+    await page.waitForFunction(() => !document.getElementById("move-now").disabled, { timeout: Patience });
+    await page.click("#move-now");
+    await nextTurn(page, Middlegame);
+    const [engine, player] = await page.$$eval(".clock", (all) =>
+      all.map((c) => ({ text: c.textContent, running: c.classList.contains("running") })));
+    assert.equal(engine.text, "Velmo 3:00");
+    assert.match(player.text, /^You (3:00|2:5\d)$/);
+    assert.ok(player.running && !engine.running);
+    assert.match(await text("#control-note"), /^Both clocks started afresh/);
   });
 
   test("a FEN that cannot be read is refused, its field named, the game kept", async () => {
