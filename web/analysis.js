@@ -255,7 +255,9 @@ function leave() {
   if (!state.active) return;
   state.active = false;
   state.searches++;
-  stopSearch();
+  stopSearch().then(() => {
+    if (!state.active) $("analysis").dataset.searching = "false";
+  });
 }
 
 document.addEventListener("viewchange", (event) => (event.detail.view === "analysis" ? enter() : leave()));

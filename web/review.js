@@ -174,7 +174,7 @@ function render() {
   $("review-title").textContent = `Review: ${players}${headers.Result ? `, ${headers.Result}` : ""}`;
   const facts = [headers.Event, headers.Site, headers.Date].filter((v) => v && v !== "?" && !/^\?+\.\?+\.\?+$/.test(v));
   const notes = [];
-  if (facts.length) notes.push(facts.join(", "));
+  if (facts.length) notes.push(`${facts.join(", ")}.`);
   if (review.more) notes.push("The PGN holds more than one game: this is the first.");
   const limit = $("review-limit").querySelector(`option[value="${review.limit}"]`)?.textContent ?? review.limit;
   notes.push(done

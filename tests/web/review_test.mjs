@@ -179,6 +179,13 @@ describe("the analysis board", () => {
     await page.keyboard.press("ArrowLeft");
     checkLines(await analysisLines(page, StartFen, 1), StartFen, 1);
     await showsPlacement(page, "analysis-board", StartFen);
+
+    // Leaving the view stops the search; coming back starts it again.
+    await page.click('#tabs [data-tab="play"]');
+    await page.waitForFunction(() => document.getElementById("analysis").dataset.searching === "false", { timeout: Patience });
+    await page.click('#tabs [data-tab="analysis"]');
+    await page.waitForFunction(() => document.getElementById("analysis").dataset.searching === "true", { timeout: Patience });
+    checkLines(await analysisLines(page, StartFen, 1), StartFen, 1);
     assert.deepEqual(page.errors, []);
   });
 
@@ -247,7 +254,10 @@ const reviewState = (page) =>
 describe("the review", () => {
   test("a hung queen is marked a blunder with a better move, and the annotated PGN replays", async () => {
     const page = await openView("review");
-    await reviewGame(page, QueenHung, "depth 8");
+    // The game from a file: opening it starts the review.
+    await page.select("#review-limit", "depth 8");
+    const input = await page.$("#review-file");
+    await input.uploadFile(path.join(here, "data", "queen_hung.pgn"));
     await page.waitForFunction(() => document.getElementById("review").dataset.state === "analysing", { timeout: Patience });
     assert.ok(!(await page.$eval("#review-progress", (bar) => bar.hidden)), "the progress shows");
     await reviewDone(page, 5);
