@@ -14,6 +14,8 @@ import {
 } from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
 import { Chess } from "./vendor/chess.js/chess.js";
 import { checkFen } from "./fen-check.js";
+import { sanLine } from "./lines.js";
+import { showView } from "./tabs.js";
 import { createVelmo } from "./velmo.js";
 
 const $ = (id) => document.getElementById(id);
@@ -190,7 +192,7 @@ function onThinking([, depth, score, centiseconds, nodes, pv]) {
     score: whiteScore(Number(score), new Chess(state.search.fen).turn()),
     seconds: Number(centiseconds) / 100,
     nodes: Number(nodes),
-    pv: sanLine(state.search.fen, pv.trim().split(/\s+/).filter(Boolean)),
+    pv: sanLine(state.search.fen, pv.trim().split(/\s+/).filter(Boolean)).text,
   };
   state.search.lines.push(entry);
   renderThinking();
@@ -721,25 +723,6 @@ function scoreText(score) {
   return (score.cp > 0 ? "+" : "") + (score.cp / 100).toFixed(2);
 }
 
-// A principal variation in SAN with move numbers, as far as its moves are legal.
-function sanLine(fen, moves) {
-  const game = new Chess(fen);
-  const parts = [];
-  for (const [index, text] of moves.entries()) {
-    let move;
-    try {
-      move = game.move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text[4] });
-    } catch {
-      break;
-    }
-    const number = game.moveNumber() - (move.color === "b" ? 1 : 0);
-    if (move.color === "w") parts.push(`${number}.`);
-    else if (index === 0) parts.push(`${number}…`);
-    parts.push(move.san);
-  }
-  return parts.join(" ");
-}
-
 function renderThinking() {
   const body = $("thinking-lines");
   body.replaceChildren();
@@ -922,6 +905,17 @@ $("time-control").addEventListener("change", changeControl);
 $("colour").addEventListener("change", changeColour);
 $("copy-pgn").addEventListener("click", () => showExport(state.game.pgn()));
 $("copy-fen").addEventListener("click", () => showExport(state.game.fen()));
+// The game so far into the Review, the position shown onto the Analysis board.
+$("to-review").addEventListener("click", () => {
+  showView("review");
+  $("review-pgn").value = state.game.pgn();
+  $("review-load").click();
+});
+$("to-analysis").addEventListener("click", () => {
+  showView("analysis");
+  $("analysis-fen").value = state.game.fen();
+  $("analysis-set").click();
+});
 setInterval(tickClocks, 100);
 fillLevels();
 

@@ -86,27 +86,29 @@ export async function openPage(session, viewport) {
   return page;
 }
 
-// ---- The page's board, driven as a person drives it ----
+// ---- A board of the page, driven as a person drives it ----
+// boardId: the element of the board (the game's "board", or a view's own board).
 
 // The board redraws its squares when it turns or sets up a position: the square is looked
 // up once the board is still, as a person waits for it.
-export async function squareCentre(page, square) {
+export async function squareCentre(page, square, boardId = "board") {
   const centre = await page.waitForFunction(
-    (square) => {
-      if (document.getElementById("board").dataset.still !== "true") return null;
-      const rect = document.querySelector(`#board rect[data-square="${square}"]`);
+    (square, boardId) => {
+      if (document.getElementById(boardId).dataset.still !== "true") return null;
+      const rect = document.querySelector(`#${boardId} rect[data-square="${square}"]`);
       const box = rect?.getBoundingClientRect();
       return box && box.width > 0 ? { x: box.x + box.width / 2, y: box.y + box.height / 2 } : null;
     },
     { timeout: Patience },
     square,
+    boardId,
   );
   return centre.jsonValue();
 }
 
-export async function dragMove(page, from, to) {
-  const a = await squareCentre(page, from);
-  const b = await squareCentre(page, to);
+export async function dragMove(page, from, to, boardId = "board") {
+  const a = await squareCentre(page, from, boardId);
+  const b = await squareCentre(page, to, boardId);
   await page.mouse.move(a.x, a.y);
   await page.mouse.down();
   await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, { steps: 4 });
@@ -114,9 +116,20 @@ export async function dragMove(page, from, to) {
   await page.mouse.up();
 }
 
-export async function clickMove(page, from, to) {
-  const a = await squareCentre(page, from);
-  const b = await squareCentre(page, to);
+export async function clickMove(page, from, to, boardId = "board") {
+  const a = await squareCentre(page, from, boardId);
+  const b = await squareCentre(page, to, boardId);
   await page.mouse.click(a.x, a.y);
   await page.mouse.click(b.x, b.y);
+}
+
+// The pieces a board shows, as a FEN placement.
+export async function boardPlacement(page, boardId = "board") {
+  const pieces = await page.$$eval(`#${boardId} g[data-piece][data-square]`, (groups) =>
+    groups.map((g) => [g.getAttribute("data-square"), g.getAttribute("data-piece")]),
+  );
+  const game = new Chess();
+  game.clear();
+  for (const [square, piece] of pieces) game.put({ color: piece[0], type: piece[1] }, square);
+  return game.fen().split(" ")[0];
 }

@@ -10,7 +10,16 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { Chess, Patience, clickMove, dragMove, openBrowser, openPage, squareCentre } from "./browser.mjs";
+import {
+  Chess,
+  Patience,
+  boardPlacement,
+  clickMove,
+  dragMove,
+  openBrowser,
+  openPage,
+  squareCentre,
+} from "./browser.mjs";
 
 const buildFolder = path.resolve(process.env.VELMO_WEB_BUILD ?? "build-web");
 const artefacts = path.join(buildFolder, "artefacts");
@@ -45,17 +54,6 @@ async function chooseQueen(page, colour) {
 
 const playState = (page) =>
   page.$eval("#play", (play) => ({ phase: play.dataset.phase, fen: play.dataset.fen }));
-
-// The pieces the board shows, as a FEN placement.
-async function boardPlacement(page) {
-  const pieces = await page.$$eval("#board g[data-piece][data-square]", (groups) =>
-    groups.map((g) => [g.getAttribute("data-square"), g.getAttribute("data-piece")]),
-  );
-  const game = new Chess();
-  game.clear();
-  for (const [square, piece] of pieces) game.put({ color: piece[0], type: piece[1] }, square);
-  return game.fen().split(" ")[0];
-}
 
 // Waits until the board shows the page's position (the pieces have landed).
 async function boardSettled(page) {

@@ -10,7 +10,7 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
-import { Chess, Patience, openBrowser, openPage } from "./browser.mjs";
+import { Chess, Patience, boardPlacement, clickMove, dragMove, openBrowser, openPage } from "./browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildFolder = path.resolve(process.env.VELMO_WEB_BUILD ?? "build-web");
@@ -32,49 +32,6 @@ after(async () => {
 });
 
 // ---- The views' boards, driven as a person drives them ----
-
-async function squareCentre(page, boardId, square) {
-  const centre = await page.waitForFunction(
-    (boardId, square) => {
-      if (document.getElementById(boardId).dataset.still !== "true") return null;
-      const rect = document.querySelector(`#${boardId} rect[data-square="${square}"]`);
-      const box = rect?.getBoundingClientRect();
-      return box && box.width > 0 ? { x: box.x + box.width / 2, y: box.y + box.height / 2 } : null;
-    },
-    { timeout: Patience },
-    boardId,
-    square,
-  );
-  return centre.jsonValue();
-}
-
-async function dragMove(page, boardId, from, to) {
-  const a = await squareCentre(page, boardId, from);
-  const b = await squareCentre(page, boardId, to);
-  await page.mouse.move(a.x, a.y);
-  await page.mouse.down();
-  await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, { steps: 4 });
-  await page.mouse.move(b.x, b.y, { steps: 4 });
-  await page.mouse.up();
-}
-
-async function clickMove(page, boardId, from, to) {
-  const a = await squareCentre(page, boardId, from);
-  const b = await squareCentre(page, boardId, to);
-  await page.mouse.click(a.x, a.y);
-  await page.mouse.click(b.x, b.y);
-}
-
-// The pieces a board shows, as a FEN placement.
-async function boardPlacement(page, boardId) {
-  const pieces = await page.$$eval(`#${boardId} g[data-piece][data-square]`, (groups) =>
-    groups.map((g) => [g.getAttribute("data-square"), g.getAttribute("data-piece")]),
-  );
-  const game = new Chess();
-  game.clear();
-  for (const [square, piece] of pieces) game.put({ color: piece[0], type: piece[1] }, square);
-  return game.fen().split(" ")[0];
-}
 
 async function showsPlacement(page, boardId, fen) {
   for (let i = 0; i < 50; i++) {
@@ -158,15 +115,15 @@ describe("the analysis board", () => {
     checkLines(await analysisLines(page, StartFen, 3), StartFen, 3);
 
     // Both sides' moves, by drag and by click; the lines follow each at once.
-    await dragMove(page, "analysis-board", "e2", "e4");
+    await dragMove(page, "e2", "e4", "analysis-board");
     const afterE4 = played(StartFen, "e2e4");
     checkLines(await analysisLines(page, afterE4, 3), afterE4, 3);
-    await clickMove(page, "analysis-board", "c7", "c5");
+    await clickMove(page, "c7", "c5", "analysis-board");
     const afterC5 = played(afterE4, "c7c5");
     await analysisLines(page, afterC5, 3);
     await showsPlacement(page, "analysis-board", afterC5);
     // An illegal move is refused.
-    await dragMove(page, "analysis-board", "e4", "e6");
+    await dragMove(page, "e4", "e6", "analysis-board");
     await showsPlacement(page, "analysis-board", afterC5);
 
     await page.select("#analysis-multipv", "5");
@@ -203,7 +160,7 @@ describe("the analysis board", () => {
     await page.$eval("#analysis-fen", (input, fen) => (input.value = fen), pawn);
     await page.click("#analysis-set");
     await analysisLines(page, pawn, 2, 1);
-    await dragMove(page, "analysis-board", "a7", "a8");
+    await dragMove(page, "a7", "a8", "analysis-board");
     const queen = await page.waitForSelector('.promotion-dialog-button[data-piece="wq"]', { visible: true, timeout: Patience });
     const box = await queen.boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
@@ -335,6 +292,46 @@ describe("the review", () => {
     // A good PGN clears the message.
     await reviewGame(page, ShortGame, "depth 4");
     assert.ok(await page.$eval("#review-error", (e) => e.hidden));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+// ---- From the game ----
+
+describe("the game's buttons", () => {
+  test("Review this game reviews the game played; Analyse this position analyses its position", async () => {
+    const page = await openPage(session);
+    await page.waitForFunction(() => document.getElementById("play").dataset.phase === "user", { timeout: Patience });
+    await dragMove(page, "e2", "e4");
+    await page.waitForFunction(
+      (start) => {
+        const play = document.getElementById("play");
+        return play.dataset.phase === "user" && play.dataset.fen !== start;
+      },
+      { timeout: Patience },
+      StartFen,
+    );
+    const fen = await page.$eval("#play", (play) => play.dataset.fen);
+    const game = new Chess();
+    game.move("e4");
+    const reply = game.moves().find((san) => {
+      const next = new Chess(game.fen());
+      next.move(san);
+      return next.fen() === fen;
+    });
+    assert.ok(reply, `${fen} follows 1. e4`);
+
+    await page.click("#to-review");
+    await page.waitForFunction(() => document.body.dataset.view === "review", { timeout: Patience });
+    await reviewDone(page);
+    assert.deepEqual((await reviewState(page)).moves, ["e4", reply]);
+
+    await page.click('#tabs [data-tab="play"]');
+    await page.click("#to-analysis");
+    const count = Number(await page.$eval("#analysis-multipv", (select) => select.value));
+    const { rows } = await analysisLines(page, fen, count);
+    assert.ok(legalIn(fen, rows[0].move), rows[0].move);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
