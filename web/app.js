@@ -16,6 +16,7 @@ import { Chess } from "./vendor/chess.js/chess.js";
 import { checkFen } from "./fen-check.js";
 import { sanLine } from "./lines.js";
 import { showView } from "./tabs.js";
+import { Levels, defaultLevel, keepLevel, keptLevel, levelLines, levelName, levelOf } from "./levels.js";
 import { createVelmo } from "./velmo.js";
 
 const $ = (id) => document.getElementById(id);
@@ -27,21 +28,6 @@ const XboardMate = 100000;
 const PlotBound = 800;
 const ThinkingRows = 40;
 
-// The engine's levels: the UCI_Elo each sets and the rating it measured at 10 seconds + 0.1 a
-// move on the scale of stockfish's UCI_Elo (the README's table of the levels). The top level
-// plays at full strength, the limit off.
-const Levels = [
-  { level: 1, elo: 600, rating: 570 },
-  { level: 2, elo: 800, rating: 753 },
-  { level: 3, elo: 1100, rating: 1135 },
-  { level: 4, elo: 1400, rating: 1377 },
-  { level: 5, elo: 1600, rating: 1571 },
-  { level: 6, elo: 1800, rating: 1852 },
-  { level: 7, elo: 2000, rating: 2053, full: true },
-];
-// A new visitor's level: one a beginner can play and a club player still enjoys.
-const DefaultLevel = 3;
-const LevelKey = "velmo-level"; // the visitor's level, kept in the browser
 // How long a short message stays in the status line.
 const FlashMs = 1500;
 const DeclinedMs = 3000;
@@ -51,7 +37,7 @@ const state = {
   engineName: "Velmo", // with its version once it has said it
   shortName: "Velmo",
   threads: 1, // the threads the engine searches with
-  level: Levels.find((entry) => entry.level === DefaultLevel),
+  level: defaultLevel(),
   game: new Chess(),
   user: "w",
   control: { perMove: 5 }, // or { minutes, increment }
@@ -435,38 +421,6 @@ function controlText(control) {
 }
 
 // The lines that set the engine's level.
-function levelLines(level) {
-  return level.full
-    ? ["option UCI_LimitStrength=0", `option UCI_Elo=${level.elo}`]
-    : ["option UCI_LimitStrength=1", `option UCI_Elo=${level.elo}`];
-}
-
-function levelName(level) {
-  return level.full
-    ? `Level ${level.level}, full strength (about ${level.rating})`
-    : `Level ${level.level} (about ${level.rating})`;
-}
-
-// The level kept from the visitor's last visit, else the default.
-function savedLevel() {
-  let kept = null;
-  try {
-    kept = Number(localStorage.getItem(LevelKey));
-  } catch {
-    // storage refused (a private window): the default
-  }
-  return Levels.find((entry) => entry.level === kept) ?? Levels.find((entry) => entry.level === DefaultLevel);
-}
-
-function fillLevels() {
-  const select = $("level");
-  for (const entry of Levels) {
-    select.append(Object.assign(document.createElement("option"), { value: String(entry.level), textContent: levelName(entry) }));
-  }
-  state.level = savedLevel();
-  select.value = String(state.level.level);
-}
-
 // The players' tags: the engine's name with its level and the level's rating on its side.
 function setPlayerHeaders() {
   const { game, user, level } = state;
@@ -486,14 +440,10 @@ function pickColour() {
 // its next move at it; the PGN's tags show the level now in force, a comment where it changed.
 let levelNote = null; // the comment for the engine's move under way
 function changeLevel() {
-  const level = Levels.find((entry) => entry.level === Number($("level").value));
+  const level = levelOf(Number($("level").value));
   if (!level || level === state.level) return;
   state.level = level;
-  try {
-    localStorage.setItem(LevelKey, String(level.level));
-  } catch {
-    // kept for this visit only
-  }
+  keepLevel(level);
   if (state.phase === "starting") return;
   send(...levelLines(level));
   // A game over keeps the tags it was played with.
@@ -917,6 +867,15 @@ $("to-analysis").addEventListener("click", () => {
   $("analysis-set").click();
 });
 setInterval(tickClocks, 100);
+// The level selector, showing the visitor's level of the last visit.
+function fillLevels() {
+  const select = $("level");
+  for (const entry of Levels) {
+    select.append(Object.assign(document.createElement("option"), { value: String(entry.level), textContent: levelName(entry) }));
+  }
+  state.level = keptLevel();
+  select.value = String(state.level.level);
+}
 fillLevels();
 
 createVelmo()
