@@ -1,6 +1,6 @@
 // Levels below full strength, through the built program: legal moves that come quickly, the
-// same move for the same seed after a fresh start, and what a middle level still sees (it
-// takes a piece left hanging and keeps its queen out of reach).
+// same move for the same seed after a fresh start (and after a search on threads), and what a
+// middle level still sees (it takes a piece left hanging and keeps its queen out of reach).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -103,6 +103,26 @@ TEST(Levels, ALevelPlaysOnlyMovesOfItsPosition) {
         BestMoves(Level(1400, seed) + game + "\ngo depth 5\n" + game + " g1h1 c8h3\ngo depth 5\n");
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_NE(moves[1].substr(0, 2), "g1") << seed;
+  }
+}
+
+// A level after a search on threads plays as it does after a fresh start: the helpers, held
+// while a level searches, leave no nodes of the search before in its node count (with them,
+// its budget was spent before it began and it played the root list's first move).
+TEST(Levels, ALevelAfterASearchOnThreadsPlaysAsAfterAFreshStart) {
+  const std::string threaded =
+      "uci\nsetoption name Threads value 4\nsetoption name OwnBook value false\n"
+      "position startpos\ngo depth 12\n";
+  const char* const positions[] = {
+      "position fen r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1NQPPP/R1B2RK1 b - - 1 9",
+      "position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6"};
+  for (const char* position : positions) {
+    const std::string level = Level(1300, 99) + position + "\ngo depth 20\n";
+    const auto fresh = BestMoves(level);
+    const auto after = BestMoves(threaded + level);
+    ASSERT_EQ(fresh.size(), 1u);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1], fresh[0]) << position;
   }
 }
 

@@ -173,15 +173,27 @@ function onEngineError(line) {
 
 function onThinking([, depth, score, centiseconds, nodes, pv]) {
   if (state.phase !== "engine") return;
+  const moves = pv.trim().split(/\s+/).filter(Boolean);
   const entry = {
     depth: Number(depth),
     score: whiteScore(Number(score), new Chess(state.search.fen).turn()),
     seconds: Number(centiseconds) / 100,
     nodes: Number(nodes),
-    pv: sanLine(state.search.fen, pv.trim().split(/\s+/).filter(Boolean)).text,
+    pv: sanLine(state.search.fen, moves).text,
+    first: moves[0],
   };
   state.search.lines.push(entry);
   renderThinking();
+}
+
+// The thinking line of the move played: of the deepest depth's lines (several at a level
+// below full strength, best first), the one that begins with it, else the best.
+function playedLine(text) {
+  const { lines } = state.search;
+  if (lines.length === 0) return null;
+  const depth = Math.max(...lines.map((entry) => entry.depth));
+  const deepest = lines.filter((entry) => entry.depth === depth);
+  return deepest.find((entry) => entry.first === text) ?? deepest[0];
 }
 
 function onEngineMove(text) {
@@ -189,7 +201,7 @@ function onEngineMove(text) {
   const move = playCoordinateMove(text);
   if (!move) return console.warn(`the engine's move ${text} is not legal here`);
   stopClock(true);
-  const last = state.search.lines.at(-1);
+  const last = playedLine(text);
   state.scores.push({ ply: state.game.history().length, ...(last ? last.score : { cp: null }) });
   $("thinking-note").textContent = last ? "" : `${state.shortName} played a move from its book.`;
   if (levelNote) {

@@ -50,6 +50,9 @@ int Running = 0;               // helpers still searching (under Lock)
 bool Ending = false;           // the helpers must end (under Lock)
 std::atomic<bool> HelpersStop = false;
 bool HelpersSearching = false;  // the main thread's own note: StartHelpers without StopHelpers
+// Whether the helpers searched beside the main thread's last search (not when it ran alone:
+// a level's search, or one thread); their counts are the last search's only then.
+bool HelpersCounted = false;
 
 thread_local constinit int HelperIndex = 0;  // this helper's slot (the main thread: 0)
 int ThreadCount = 1;
@@ -157,7 +160,8 @@ void LimitSearchThreads(int count) {
 bool HelpersHeld = false;
 
 void StartHelpers(int side) {
-  if (ThreadCount == 1 || HelpersHeld) return;
+  HelpersCounted = ThreadCount > 1 && !HelpersHeld;
+  if (!HelpersCounted) return;
   std::memcpy(&Copy.Men, &Board, sizeof Board);
   Copy.Root = PlyStates[1];
   Copy.HalfMoves = HalfMoveClock[1];
@@ -187,6 +191,7 @@ void StopHelpers() {
 }
 
 uint64_t HelperNodes() {
+  if (!HelpersCounted) return 0;
   uint64_t nodes = 0;
   for (int index = 1; index < ThreadCount; index++)
     nodes += HelperCounts[index].Nodes.load(std::memory_order_relaxed);

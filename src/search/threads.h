@@ -29,7 +29,8 @@ void StartHelpers(int side);
 // Ends the helpers' search and waits until every one has stopped (nothing when none runs).
 void StopHelpers();
 
-// The nodes the helpers have searched since StartHelpers, as they last told them.
+// The nodes the helpers have searched since StartHelpers, as they last told them (none when
+// the last search ran on the main thread alone).
 uint64_t HelperNodes();
 
 // A helper's clock poll: tells its node count and says whether its search must end.

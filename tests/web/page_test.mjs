@@ -592,7 +592,6 @@ describe("playing against the engine", () => {
     played.move("d4");
     position = await nextTurn(page, position.fen);
     assert.ok(followsByOneMove(played.fen(), position.fen), position.fen);
-
     // During the engine's search: the lines go at once too (the engine hears them after the
     // move under way).
     await newGame(page, { colour: "w", control: "st 30", fen: Middlegame, level: "7" });
@@ -615,6 +614,24 @@ describe("playing against the engine", () => {
     await sent();
     await page.select("#level", "7");
     assert.deepEqual(await sent(), ["option UCI_LimitStrength=0", "option UCI_Elo=2000"]);
+
+    // Below full strength the engine weighs several lines; the score kept for its move is the
+    // line it played, not the last one it printed.
+    await newGame(page, { colour: "w", control: "st 1", fen: Middlegame, level: "2" });
+    await dragMove(page, "d1", "e2");
+    await page.waitForFunction(
+      () => globalThis.velmoPlay.phase === "user" && globalThis.velmoPlay.game.history().length === 2,
+      { timeout: Patience },
+    );
+    const { lines, kept, move } = await page.evaluate(() => {
+      const { search, scores, game } = globalThis.velmoPlay;
+      return { lines: search.lines, kept: scores.at(-1), move: game.history({ verbose: true }).at(-1).lan };
+    });
+    const depth = Math.max(...lines.map((entry) => entry.depth));
+    const deepest = lines.filter((entry) => entry.depth === depth);
+    assert.ok(deepest.length > 1, JSON.stringify(lines));
+    assert.equal(kept.cp, deepest.find((entry) => entry.first === move).score.cp, JSON.stringify({ deepest, kept, move }));
+
     assert.deepEqual(page.errors, []);
   });
 
