@@ -56,6 +56,7 @@ function* tokens(text) {
       i++;
       continue;
     }
+    if (c === "}" || c === "]") throw new PgnError(`line ${line}: a "${c}" that closes nothing`);
     const match = /^[^\s{}()[\];]+/.exec(text.slice(i, i + 200));
     let word = match[0];
     i += word.length;

@@ -365,6 +365,8 @@ describe("the readers", () => {
       ["1. e4 e5 2. Qh5 {unclosed\n3. Qxf7", /line 1: unclosed comment/],
       ["1. e4 e5\n2. Nf3 (2. Bc4 (2... Nf6) Nc6\n3. Bb5 *", /line 2: unclosed variation/],
       ["1. e4 ) e5 *", /line 1: a "\)" that closes no variation/],
+      ["1. e4 e5\n2. Nf3 } Nc6 *", /line 2: a "}" that closes nothing/],
+      ["1. e4 ] e5 *", /line 1: a "]" that closes nothing/],
       ["1. e4 e5 2. Ke3 *", /Move 2 for White, Ke3 \(line 1\): not a legal move here/],
       ["1. e4 e5 2. Nf3 hello *", /Move 2 for Black, hello \(line 1\): not a move/],
       ['[Event "x"]\n[White "y]\n\n1. e4 *', /line 2: a header/],
