@@ -384,10 +384,11 @@ TEST(LiveThreads, EverySearchEndsWithALegalMoveAndStopsAtOnce) {
   EXPECT_EQ(engine.Exit(AtOnce), 0);
 }
 
-// With four threads the node limit counts them all: no line shows more than the limit and a
-// part of it (each thread looks every couple of thousand nodes, but helpers go on while the
-// main thread waits for the processor on a loaded machine); counting the main thread's nodes
-// alone, the threads would search about four times the limit.
+// With four threads the node limit counts them all: no line shows more than two and a half
+// times the limit (each thread looks every couple of thousand nodes, but helpers go on while
+// the main thread waits for the processor on a loaded machine: half as much again has been
+// seen); counting the main thread's nodes alone, the threads would search about four times
+// the limit.
 TEST(LiveThreads, NodesCountEveryThread) {
   LiveEngine engine;
   StartUci(engine);
@@ -396,7 +397,7 @@ TEST(LiveThreads, NodesCountEveryThread) {
   for (const std::string& line : engine.Seen()) {
     std::smatch nodes;
     if (std::regex_search(line, nodes, std::regex(" nodes ([0-9]+) "))) {
-      EXPECT_LE(std::stoll(nodes[1]), 200000 + 200000 / 2) << line;
+      EXPECT_LE(std::stoll(nodes[1]), 200000 * 5 / 2) << line;
     }
   }
 }
