@@ -15,6 +15,7 @@ import {
 import { Chess } from "./vendor/chess.js/chess.js";
 import { checkFen } from "./fen-check.js";
 import { sanLine } from "./lines.js";
+import { plotFrame } from "./plot.js";
 import { showView } from "./tabs.js";
 import { Levels, defaultLevel, keepLevel, keptLevel, levelLines, levelName, levelOf } from "./levels.js";
 import { createVelmo } from "./velmo.js";
@@ -707,20 +708,7 @@ function renderThinking() {
 
 function renderPlot() {
   const svg = $("score-plot");
-  const width = 320, height = 140, left = 30, right = 8, top = 8, bottom = 18;
-  const plies = Math.max(20, state.game.history().length);
-  const x = (ply) => left + ((width - left - right) * ply) / plies;
-  const y = (cp) => top + ((height - top - bottom) * (PlotBound - cp)) / (2 * PlotBound);
-  const parts = [];
-  for (const cp of [PlotBound, PlotBound / 2, -PlotBound / 2, -PlotBound]) {
-    parts.push(`<line class="grid" x1="${left}" x2="${width - right}" y1="${y(cp)}" y2="${y(cp)}"/>`);
-    parts.push(`<text x="2" y="${y(cp) + 3}">${cp > 0 ? "+" : ""}${cp / 100}</text>`);
-  }
-  parts.push(`<line class="axis" x1="${left}" x2="${width - right}" y1="${y(0)}" y2="${y(0)}"/>`);
-  parts.push(`<text x="2" y="${y(0) + 3}">0</text>`);
-  for (let move = 10; move * 2 <= plies; move += 10) {
-    parts.push(`<text x="${x(move * 2) - 5}" y="${height - 5}">${move}</text>`);
-  }
+  const { x, y, parts } = plotFrame(PlotBound, state.game.history().length);
   const points = state.scores
     .filter((entry) => entry.cp !== null)
     .map((entry) => [x(entry.ply), y(Math.max(-PlotBound, Math.min(PlotBound, entry.cp)))]);

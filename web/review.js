@@ -12,6 +12,7 @@ import { annotatedPgn } from "./annotate.js";
 import { clampedScore, sanLine, ScoreBound, scoreText, sideToMove, whiteScore } from "./lines.js";
 import { MarksText, markOf } from "./marks.js";
 import { PgnError, readPgn } from "./pgn.js";
+import { plotFrame, plotPly } from "./plot.js";
 import { ArrowKind, keyForPage, makeBoard } from "./views.js";
 
 const $ = (id) => document.getElementById(id);
@@ -290,24 +291,9 @@ function renderMarks(review) {
   }
 }
 
-const Plot = { width: 320, height: 140, left: 30, right: 8, top: 8, bottom: 18 };
-
 function renderPlot(review) {
-  const { width, height, left, right, top, bottom } = Plot;
-  const plies = Math.max(20, review.moves.length);
-  const x = (ply) => left + ((width - left - right) * ply) / plies;
-  const y = (cp) => top + ((height - top - bottom) * (ScoreBound - cp)) / (2 * ScoreBound);
-  const parts = [];
-  for (const cp of [ScoreBound, ScoreBound / 2, -ScoreBound / 2, -ScoreBound]) {
-    parts.push(`<line class="grid" x1="${left}" x2="${width - right}" y1="${y(cp)}" y2="${y(cp)}"/>`);
-    parts.push(`<text x="2" y="${y(cp) + 3}">${cp > 0 ? "+" : ""}${cp / 100}</text>`);
-  }
-  parts.push(`<line class="axis" x1="${left}" x2="${width - right}" y1="${y(0)}" y2="${y(0)}"/>`);
-  parts.push(`<text x="2" y="${y(0) + 3}">0</text>`);
-  for (let move = 10; move * 2 <= plies; move += 10) {
-    parts.push(`<text x="${x(move * 2) - 5}" y="${height - 5}">${move}</text>`);
-  }
-  parts.push(`<line class="current" x1="${x(review.ply)}" x2="${x(review.ply)}" y1="${top}" y2="${height - bottom}"/>`);
+  const { x, y, parts, top, bottom } = plotFrame(ScoreBound, review.moves.length);
+  parts.push(`<line class="current" x1="${x(review.ply)}" x2="${x(review.ply)}" y1="${top}" y2="${bottom}"/>`);
   const points = [];
   review.evals.forEach((evaluation, ply) => evaluation && points.push([ply, x(ply), y(clampedScore(evaluation.score))]));
   if (points.length > 1) {
@@ -380,9 +366,7 @@ $("review-plot").addEventListener("click", (event) => {
   const review = state.review;
   if (!review) return;
   const box = $("review-plot").getBoundingClientRect();
-  const at = ((event.clientX - box.left) / box.width) * Plot.width;
-  const plies = Math.max(20, review.moves.length);
-  showPly(Math.round(((at - Plot.left) * plies) / (Plot.width - Plot.left - Plot.right)));
+  showPly(plotPly((event.clientX - box.left) / box.width, review.moves.length));
 });
 document.addEventListener("keydown", (event) => {
   if (!state.active || !state.review || !keyForPage(event)) return;

@@ -253,6 +253,14 @@ describe("the review", () => {
     assert.equal((await reviewState(page)).fen, StartFen);
     await page.click("#review-forward");
     assert.equal((await reviewState(page)).fen, history[0].after);
+    // A click on the plot shows the position under it: its right edge the last, the middle of
+    // its curve about half way.
+    const plot = await (await page.$("#review-plot")).boundingBox();
+    await page.mouse.click(plot.x + plot.width - 2, plot.y + plot.height / 2);
+    assert.equal((await reviewState(page)).ply, history.length);
+    const middle = (30 + (320 - 30 - 8) / 2) / 320;
+    await page.mouse.click(plot.x + plot.width * middle, plot.y + plot.height / 2);
+    assert.ok(Math.abs((await reviewState(page)).ply - history.length / 2) <= 1, String((await reviewState(page)).ply));
 
     await page.click("#review-export");
     const exported = await page.$eval("#review-output", (area) => area.value);
