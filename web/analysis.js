@@ -10,6 +10,7 @@ import { PROMOTION_DIALOG_RESULT_TYPE } from "./vendor/cm-chessboard/src/extensi
 import { Chess } from "./vendor/chess.js/chess.js";
 import { analyserInfo, search, startAnalyser, stopSearch } from "./analyser.js";
 import { checkFen } from "./fen-check.js";
+import { movesTo, showTargets } from "./move-input.js";
 import { sanLine, scoreText, sideToMove, whiteScore } from "./lines.js";
 import { ArrowKind, keyForPage, makeBoard } from "./views.js";
 
@@ -131,15 +132,10 @@ function onMoveInput(event) {
   switch (event.type) {
     case INPUT_EVENT_TYPE.moveInputStarted: {
       if (state.promoting) return false;
-      const moves = state.game.moves({ square: event.squareFrom, verbose: true });
-      for (const move of moves) board.addMarker(MARKER_TYPE.dot, move.to);
-      return moves.length > 0;
+      return showTargets(board, state.game, event.squareFrom);
     }
     case INPUT_EVENT_TYPE.validateMoveInput: {
-      board.removeMarkers(MARKER_TYPE.dot);
-      const moves = state.game
-        .moves({ square: event.squareFrom, verbose: true })
-        .filter((move) => move.to === event.squareTo);
+      const moves = movesTo(board, state.game, event.squareFrom, event.squareTo);
       if (moves.length === 0) return false;
       if (moves[0].promotion) {
         state.promoting = true;

@@ -15,6 +15,7 @@ import {
 import { Chess } from "./vendor/chess.js/chess.js";
 import { checkFen } from "./fen-check.js";
 import { sanLine } from "./lines.js";
+import { movesTo, showTargets } from "./move-input.js";
 import { plotFrame } from "./plot.js";
 import { showView } from "./tabs.js";
 import { Levels, defaultLevel, keepLevel, keptLevel, levelLines, levelName, levelOf } from "./levels.js";
@@ -382,15 +383,10 @@ function onMoveInput(event) {
   switch (event.type) {
     case INPUT_EVENT_TYPE.moveInputStarted: {
       if (state.phase !== "user" || state.awaiting || state.asking) return false;
-      const moves = state.game.moves({ square: event.squareFrom, verbose: true });
-      for (const move of moves) board.addMarker(MARKER_TYPE.dot, move.to);
-      return moves.length > 0;
+      return showTargets(board, state.game, event.squareFrom);
     }
     case INPUT_EVENT_TYPE.validateMoveInput: {
-      board.removeMarkers(MARKER_TYPE.dot);
-      const moves = state.game
-        .moves({ square: event.squareFrom, verbose: true })
-        .filter((move) => move.to === event.squareTo);
+      const moves = movesTo(board, state.game, event.squareFrom, event.squareTo);
       if (moves.length === 0) {
         flashStatus("That move is not legal.");
         return false;
