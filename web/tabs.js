@@ -26,3 +26,6 @@ export function showView(view) {
 
 for (const [view, button] of buttons) button.addEventListener("click", () => showView(view));
 showView(location.hash.slice(1) || "play");
+// The fragment also names the view's section, which the browser scrolls to once the page has
+// loaded: the page opens at its top instead, the tabs in sight.
+addEventListener("load", () => Views.includes(location.hash.slice(1)) && setTimeout(() => scrollTo(0, 0)));

@@ -345,6 +345,20 @@ describe("the game's buttons", () => {
   });
 });
 
+describe("an address that names a view", () => {
+  test("opens the page on that view, at its top", async () => {
+    for (const view of ["review", "analysis"]) {
+      const page = await session.browser.newPage();
+      await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+      await page.goto(`${session.url}#${view}`, { waitUntil: "load" });
+      await page.waitForFunction((view) => document.body.dataset.view === view, { timeout: Patience }, view);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(await page.evaluate(() => scrollY), 0, view);
+      await page.close();
+    }
+  });
+});
+
 // ---- The readers, in node ----
 
 describe("the readers", () => {
