@@ -11,7 +11,7 @@ import { Chess } from "./vendor/chess.js/chess.js";
 import { analyserInfo, search, startAnalyser, stopSearch } from "./analyser.js";
 import { checkFen } from "./fen-check.js";
 import { movesTo, showTargets } from "./move-input.js";
-import { sanLine, scoreText, sideToMove, whiteScore } from "./lines.js";
+import { fillMoveList, sanLine, scoreText, sideToMove, whiteScore } from "./lines.js";
 import { ArrowKind, keyForPage, makeBoard } from "./views.js";
 
 const $ = (id) => document.getElementById(id);
@@ -208,18 +208,7 @@ function render() {
       .reverse(), // the best line's arrow drawn last, over the others
   );
 
-  const list = $("analysis-moves");
-  list.replaceChildren();
-  let item = null;
-  for (const move of game.history({ verbose: true })) {
-    if (move.color === "w" || !item) {
-      item = document.createElement("li");
-      item.value = Number(move.before.split(" ")[5]);
-      list.append(item);
-      if (move.color === "b") item.append(Object.assign(document.createElement("span"), { textContent: "…" }));
-    }
-    item.append(Object.assign(document.createElement("span"), { textContent: move.san }));
-  }
+  fillMoveList($("analysis-moves"), game.history({ verbose: true }));
 }
 
 function showError(text) {

@@ -14,7 +14,7 @@ import {
 } from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
 import { Chess } from "./vendor/chess.js/chess.js";
 import { checkFen } from "./fen-check.js";
-import { sanLine } from "./lines.js";
+import { fillMoveList, sanLine } from "./lines.js";
 import { movesTo, showTargets } from "./move-input.js";
 import { plotFrame } from "./plot.js";
 import { showView } from "./tabs.js";
@@ -717,18 +717,7 @@ function renderPlot() {
 
 function renderMoves() {
   const list = $("move-list");
-  list.replaceChildren();
-  const history = state.game.history({ verbose: true });
-  let item = null;
-  for (const move of history) {
-    if (move.color === "w" || !item) {
-      item = document.createElement("li");
-      item.value = Number(move.before.split(" ")[5]);
-      list.append(item);
-      if (move.color === "b") item.append(Object.assign(document.createElement("span"), { textContent: "…" }));
-    }
-    item.append(Object.assign(document.createElement("span"), { textContent: move.san }));
-  }
+  fillMoveList(list, state.game.history({ verbose: true }));
   list.scrollTop = list.scrollHeight;
 }
 

@@ -1,6 +1,6 @@
-// What the Analysis board and the Review show of the engine's search: scores turned to
-// White's side, as text and as a clamped number, and lines of coordinate moves as SAN with
-// move numbers.
+// What the views show of the engine's search and of a game: scores turned to White's side, as
+// text and as a clamped number, lines of coordinate moves as SAN with move numbers, and a
+// game's moves as a numbered list.
 import { Chess } from "./vendor/chess.js/chess.js";
 
 // Centipawns beyond this (and mates) count as this much: a won or lost game.
@@ -52,4 +52,20 @@ export function sanLine(fen, moves) {
 // The side to move of a FEN.
 export function sideToMove(fen) {
   return fen.split(" ")[1];
+}
+
+// The list element filled with the moves (chess.js's verbose history), a numbered item a
+// move: White's and Black's SAN, "…" in White's place when the moves begin with Black's.
+export function fillMoveList(list, moves) {
+  list.replaceChildren();
+  let item = null;
+  for (const move of moves) {
+    if (move.color === "w" || !item) {
+      item = document.createElement("li");
+      item.value = Number(move.before.split(" ")[5]);
+      list.append(item);
+      if (move.color === "b") item.append(Object.assign(document.createElement("span"), { textContent: "…" }));
+    }
+    item.append(Object.assign(document.createElement("span"), { textContent: move.san }));
+  }
 }

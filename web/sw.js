@@ -16,9 +16,6 @@ async function keepListedFiles() {
   const listing = await fetch("offline-files.json", { cache: "no-store" });
   if (!listing.ok) throw new Error(`offline-files.json: ${listing.status}`);
   const files = await listing.json();
-  await cache.put("offline-files.json", new Response(JSON.stringify(files), {
-    headers: { "Content-Type": "application/json" },
-  }));
   for (const file of ["./", ...files]) {
     const url = new URL(file, self.registration.scope).href;
     if (await cache.match(url)) continue;

@@ -8,11 +8,8 @@ const Views = ["play", "analysis", "review"];
 const buttons = new Map(Views.map((view) => [view, document.querySelector(`#tabs [data-tab="${view}"]`)]));
 const sections = new Map(Views.map((view) => [view, document.querySelector(`[data-view="${view}"]`)]));
 
-export let currentView = "play";
-
 export function showView(view) {
   if (!Views.includes(view) || view === document.body.dataset.view) return;
-  currentView = view;
   for (const name of Views) {
     sections.get(name).hidden = name !== view;
     buttons.get(name).setAttribute("aria-selected", String(name === view));
