@@ -5,19 +5,17 @@
 // The player picks the engine's level, the time and a colour, each taking effect from the
 // engine's next move; resigns, offers a draw (the engine accepts when its score says so) and
 // asks for a hint (shown as an arrow) on the player's turn.
-import { Chessboard, COLOR, INPUT_EVENT_TYPE } from "./vendor/cm-chessboard/src/Chessboard.js";
-import { Markers, MARKER_TYPE } from "./vendor/cm-chessboard/src/extensions/markers/Markers.js";
-import { Arrows, ARROW_TYPE } from "./vendor/cm-chessboard/src/extensions/arrows/Arrows.js";
-import {
-  PromotionDialog,
-  PROMOTION_DIALOG_RESULT_TYPE,
-} from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
+import { COLOR, INPUT_EVENT_TYPE } from "./vendor/cm-chessboard/src/Chessboard.js";
+import { MARKER_TYPE } from "./vendor/cm-chessboard/src/extensions/markers/Markers.js";
+import { ARROW_TYPE } from "./vendor/cm-chessboard/src/extensions/arrows/Arrows.js";
+import { PROMOTION_DIALOG_RESULT_TYPE } from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
 import { Chess } from "./vendor/chess.js/chess.js";
 import { checkFen } from "./fen-check.js";
 import { fillMoveList, sanLine } from "./lines.js";
 import { movesTo, showTargets } from "./move-input.js";
 import { plotFrame } from "./plot.js";
 import { showView } from "./tabs.js";
+import { makeBoard } from "./views.js";
 import { Levels, defaultLevel, keepLevel, keptLevel, levelLines, levelName, levelOf } from "./levels.js";
 import { createVelmo } from "./velmo.js";
 
@@ -71,39 +69,15 @@ const state = {
 // The game's state, for the console and the tests.
 globalThis.velmoPlay = state;
 
-const board = new Chessboard($("board"), {
-  position: state.game.fen(),
-  assetsUrl: "./vendor/cm-chessboard/assets/",
-  style: { borderType: "frame", animationDuration: 200 },
-  extensions: [
-    { class: Markers, props: { autoMarkers: MARKER_TYPE.square } },
-    { class: PromotionDialog },
-    { class: Arrows },
-  ],
-});
+const board = makeBoard($("board"), state.game.fen(), 200);
 
-// The board's changes under way (pieces moving, the board turning): while there are any, the
-// board's element says data-still="false" (the tests wait for it to be still before a move).
-let boardChanges = 0;
 let orientation = COLOR.white; // the side at the bottom once the turns asked for are done
-
-function boardChange(promise) {
-  boardChanges++;
-  $("board").dataset.still = "false";
-  Promise.resolve(promise).finally(() => {
-    if (--boardChanges === 0) $("board").dataset.still = "true";
-  });
-}
-
-function showPosition(fen, animated) {
-  boardChange(board.setPosition(fen, animated));
-}
 
 // The board takes one turn at a time: a turn asked for while one is under way waits for it.
 function turnBoard(colour) {
   if (colour === orientation) return;
   orientation = colour;
-  boardChange(
+  board.change(
     (async () => {
       while (board.boardTurning) await new Promise((resolve) => setTimeout(resolve, 20));
       if (board.getOrientation() !== orientation) await board.setOrientation(orientation);
@@ -210,8 +184,8 @@ function onEngineMove(text) {
     noteOnLastMove(levelNote);
     levelNote = null;
   }
-  showPosition(state.game.fen(), true);
-  markLastMove(move);
+  board.showFen(state.game.fen(), true);
+  board.markMove(move);
   if (state.clocksAfresh) clocksAfresh();
   startClock(state.user);
   state.phase = "user";
@@ -225,13 +199,6 @@ function onEngineMove(text) {
     });
   }
   render();
-}
-
-function markLastMove(move) {
-  board.removeMarkers(MARKER_TYPE.frame);
-  if (!move) return;
-  board.addMarker(MARKER_TYPE.frame, move.from);
-  board.addMarker(MARKER_TYPE.frame, move.to);
 }
 
 // A result line: after the engine's move, or after the player's (a draw the engine finds
@@ -357,8 +324,8 @@ function userMove(from, to, promotion) {
   stopClock(true);
   engineToMove(move.lan);
   setTimeout(() => {
-    showPosition(state.game.fen(), false);
-    markLastMove(move);
+    board.showFen(state.game.fen(), false);
+    board.markMove(move);
     render();
   });
   return true;
@@ -397,7 +364,7 @@ function onMoveInput(event) {
           state.phase = "user";
           if (result.type !== PROMOTION_DIALOG_RESULT_TYPE.pieceSelected ||
               !userMove(event.squareFrom, event.squareTo, result.piece.charAt(1))) {
-            showPosition(state.game.fen(), false);
+            board.showFen(state.game.fen(), false);
             render();
           }
         });
@@ -567,8 +534,8 @@ function newGame(fen) {
   sendSynced(...leaving, "new", controlLine(state.control), ...levelLines(state.level), "post",
     ...(fen ? [`setboard ${game.fen()}`] : []));
   turnBoard(state.user === "w" ? COLOR.white : COLOR.black);
-  showPosition(game.fen(), false);
-  markLastMove(null);
+  board.showFen(game.fen(), false);
+  board.markMove(null);
   $("thinking-note").textContent = "";
   renderThinking();
   if (game.moves().length === 0) {
@@ -619,8 +586,8 @@ function undoPlies(count) {
   state.over = null;
   state.phase = "user";
   state.search = { fen: state.game.fen(), lines: [] };
-  showPosition(state.game.fen(), true);
-  markLastMove(state.game.history({ verbose: true }).at(-1));
+  board.showFen(state.game.fen(), true);
+  board.markMove(state.game.history({ verbose: true }).at(-1));
   startClock(state.user);
   $("thinking-note").textContent = "";
   renderThinking();

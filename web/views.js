@@ -1,6 +1,7 @@
-// What the Analysis board and the Review share besides the engine: their boards (with
-// markers, arrows and the promotion dialog), which say data-still="false" on their element
-// while pieces move, and the arrows' kinds.
+// The page's boards (the game's, the Analysis board's, the Review's), with markers, arrows
+// and the promotion dialog, each saying data-still="false" on its element while its pieces
+// move or it turns (the tests wait for it to be still before a move); the arrows' kinds; what
+// keys the views take.
 import { Chessboard } from "./vendor/cm-chessboard/src/Chessboard.js";
 import { Markers, MARKER_TYPE } from "./vendor/cm-chessboard/src/extensions/markers/Markers.js";
 import { Arrows } from "./vendor/cm-chessboard/src/extensions/arrows/Arrows.js";
@@ -13,12 +14,13 @@ export const ArrowKind = {
   better: { class: "arrow-better" },
 };
 
-// A board in the element, showing fen; its setPosition calls are counted while under way.
-export function makeBoard(element, fen) {
+// A board in the element, showing fen; its changes (change(promise), showFen) are counted
+// while under way.
+export function makeBoard(element, fen, animationDuration = 150) {
   const board = new Chessboard(element, {
     position: fen,
     assetsUrl: "./vendor/cm-chessboard/assets/",
-    style: { borderType: "frame", animationDuration: 150 },
+    style: { borderType: "frame", animationDuration },
     extensions: [
       { class: Markers, props: { autoMarkers: MARKER_TYPE.square } },
       { class: PromotionDialog },
@@ -27,13 +29,14 @@ export function makeBoard(element, fen) {
   });
   let changes = 0;
   element.dataset.still = "true";
-  board.showFen = (position, animated) => {
+  board.change = (promise) => {
     changes++;
     element.dataset.still = "false";
-    board.setPosition(position, animated).finally(() => {
+    Promise.resolve(promise).finally(() => {
       if (--changes === 0) element.dataset.still = "true";
     });
   };
+  board.showFen = (position, animated) => board.change(board.setPosition(position, animated));
   // Sets the arrows to [{ from, to, kind }], redrawing only when they changed.
   let shown = "";
   board.showArrows = (arrows) => {
