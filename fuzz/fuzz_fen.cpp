@@ -1,11 +1,15 @@
-// Fuzz target: the position setup on arbitrary text, then every legal move of the position
-// and every legal reply made and unmade, with the board checked at each step.
+// Fuzz target: the position setup on arbitrary text, as a standard and as a Chess960 position:
+// the position taken checked, written back as a FEN (X-FEN, and Shredder-FEN with every rook
+// by its file) and read again to the same position, then every legal move of the position and
+// every legal reply made and unmade, with the board checked at each step.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/attacks.h"
 #include "core/bitboards.h"
+#include "core/castling.h"
 #include "core/fen.h"
 #include "core/init.h"
 #include "core/make.h"
@@ -54,15 +58,29 @@ void CheckTakenPosition() {
   fuzz::Require(PopCount(WhitePieces()) <= 16 && PopCount(BlackPieces()) <= 16, "men per side");
   fuzz::Require(!IsAttackedBy(side, KingSquare(state, 1 - side)), "side not to move in check");
   fuzz::Require(state.InCheck == IsAttackedBy(1 - side, KingSquare(state, side)), "check flag");
-  const auto home = [](Bitboard king, int k, Bitboard rooks, int r) {
-    return (king & SquareMask[k]) && (rooks & SquareMask[r]);
-  };
+  // Every right held has its king and rook on the rule's start squares, on their first rank,
+  // the rook on its way's side of the king; standard chess has only the standard rules.
   const int rights = state.Castling;
   fuzz::Require((rights & ~15) == 0, "castling bits");
-  fuzz::Require(!(rights & 1) || home(WhiteKing(), 4, WhiteRooks(), 7), "white short castling");
-  fuzz::Require(!(rights & 2) || home(WhiteKing(), 4, WhiteRooks(), 0), "white long castling");
-  fuzz::Require(!(rights & 4) || home(BlackKing(), 60, BlackRooks(), 63), "black short castling");
-  fuzz::Require(!(rights & 8) || home(BlackKing(), 60, BlackRooks(), 56), "black long castling");
+  for (int owner = White; owner <= Black; owner++)
+    for (int way = CastleShort; way <= CastleLong; way++) {
+      const CastlingRule& rule = Castlings[owner][way];
+      if (!(rights & rule.Right)) continue;
+      const int firstRank = owner == White ? 0 : 7;
+      fuzz::Require((Board.Men[owner][King] & SquareMask[rule.KingFrom]) &&
+                        (Board.Men[owner][Rook] & SquareMask[rule.RookFrom]),
+                    "castling king and rook at home");
+      fuzz::Require(
+          RankOfSquare(rule.KingFrom) == firstRank && RankOfSquare(rule.RookFrom) == firstRank,
+          "castling on the first rank");
+      fuzz::Require(
+          way == CastleShort ? rule.RookFrom > rule.KingFrom : rule.RookFrom < rule.KingFrom,
+          "castling rook beyond the king");
+      if (!Chess960)
+        fuzz::Require(rule.KingFrom == StandardCastlings[owner][way].KingFrom &&
+                          rule.RookFrom == StandardCastlings[owner][way].RookFrom,
+                      "standard castling squares");
+    }
   const int ep = state.EpSquare;
   if (ep != 0) {
     const bool white = side == White;
@@ -74,11 +92,49 @@ void CheckTakenPosition() {
   }
 }
 
-}  // namespace
+// The FEN with its castling field in Shredder-FEN: every rook of a right by its file.
+std::string ShredderFen(const std::string& fen) {
+  std::string letters;
+  for (int owner = White; owner <= Black; owner++)
+    for (int way = CastleShort; way <= CastleLong; way++) {
+      const CastlingRule& rule = Castlings[owner][way];
+      if (PlyStates[1].Castling & rule.Right)
+        letters += char((owner == White ? 'A' : 'a') + (rule.RookFrom & 7));
+    }
+  const size_t field = fen.find(' ', fen.find(' ') + 1) + 1;
+  return fen.substr(0, field) + (letters.empty() ? "-" : letters) +
+         fen.substr(fen.find(' ', field));
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fuzz::InputScope scope;
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+// The position taken, written back and read again in both castling forms, gives itself.
+void CheckRoundTrips() {
+  const std::string fen = PositionFen();
+  const Position board = Board;
+  const PlyState state = PlyStates[1];
+  const int side = SideToMove, clock = HalfMoveClock[1], number = FirstMoveNumber;
+  CastlingRule rules[2][2];
+  std::memcpy(rules, Castlings, sizeof rules);
+  for (const std::string& text : {fen, ShredderFen(fen)}) {
+    fuzz::Require(SetupFromFen(text), "a written FEN is taken");
+    fuzz::Require(std::memcmp(&board, &Board, sizeof board) == 0 && SideToMove == side,
+                  "a written FEN gives the same board");
+    fuzz::Require(PlyStates[1].Key == state.Key && PlyStates[1].Castling == state.Castling &&
+                      PlyStates[1].EpSquare == state.EpSquare,
+                  "a written FEN gives the same rights");
+    fuzz::Require(HalfMoveClock[1] == clock && FirstMoveNumber == number,
+                  "a written FEN gives the same counters");
+    for (int owner = White; owner <= Black; owner++)
+      for (int way = CastleShort; way <= CastleLong; way++)
+        if (state.Castling & rules[owner][way].Right)
+          fuzz::Require(Castlings[owner][way].Word == rules[owner][way].Word &&
+                            Castlings[owner][way].RookFrom == rules[owner][way].RookFrom,
+                        "a written FEN gives the same castlings");
+    fuzz::Require(PositionFen() == fen, "a written FEN is written again alike");
+  }
+}
+
+// One reading of the text, in the game Chess960 says.
+void ReadAndWalk(std::string_view text) {
   const Position board = Board;
   const uint64_t key = PlyStates[1].Key;
   const int side = SideToMove;
@@ -89,9 +145,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(std::memcmp(&board, &Board, sizeof board) == 0 && key == PlyStates[1].Key &&
                       side == SideToMove,
                   "a refused position keeps the previous one");
-    return 0;
+    return;
   }
   CheckTakenPosition();
+  CheckRoundTrips();
   Walk(SideToMove, 1, 2);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzz::InputScope scope;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  ReadAndWalk(text);
+  SetChess960(true, false);
+  ReadAndWalk(text);
+  SetChess960(false, false);
+  SetupFromFen(StartFen);
   return 0;
 }

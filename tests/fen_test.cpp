@@ -45,6 +45,9 @@ TEST(Fen, FieldsAndQuirks) {
       {"8/8/8/8/8/8/8/K6kb", 1, 0, 0, 0, 0, 0},           // side letter glued to the placement
       {"k7/8/8/8/8/8/8/K6b b - -", 1, 0, 0, -400, 0, 3},  // bishop on h1, then the side
       {"4k3/8/8/8/8/8/8/4K3 w - - 45 80", 0, 0, 0, 0, 0, 0},
+      // the side letter is read after the placement, never the h1 bishop's own letter
+      {"4k2r/8/8/8/8/8/8/4K2b b k - 3 9", 1, 4, 0, -1000, 0, 8},
+      {"4k3/8/8/8/3Pp3/8/8/4K3 b d3", 1, 0, 19, 0, 0, 0},   // no castling field: a square
       {"4k3/8/8/8/8/8/8/4K3", 0, 0, 0, 0, 0, 0},            // no side: white, nothing else read
       {"4k3/8/8/8/8/8/8/4K3 b KQkq", 1, 0, 0, 0, 0, 0},     // rights without rooks are dropped
       {"4 k 3/8/8/8/8/8/8/4 K 3 w - -", 0, 0, 0, 0, 0, 0},  // spaces inside the placement
@@ -60,10 +63,34 @@ TEST(Fen, FieldsAndQuirks) {
     EXPECT_EQ(s.Material, c.material) << c.fen;
     EXPECT_EQ(s.WhiteUnits, c.whiteUnits) << c.fen;
     EXPECT_EQ(s.BlackUnits, c.blackUnits) << c.fen;
-    EXPECT_EQ(HalfMoveClock[1], 0) << c.fen;
     EXPECT_EQ(KeyHistory[0], s.Key) << c.fen;
     EXPECT_TRUE(BoardInvariantsHold()) << c.fen;
     EXPECT_TRUE(PlyStateMatchesBoard(1, SideToMove)) << c.fen;
+  }
+}
+
+// The half-move clock and the move number are read in their place; one that is missing or no
+// plain number reads as 0 and 1, and the FEN written back carries them.
+TEST(Fen, CountersAreReadAndWrittenBack) {
+  struct Case {
+    const char* fen;
+    int clock;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/R3K3 w Q - 99 70", 99, "4k3/8/8/8/8/8/8/R3K3 w Q - 99 70"},
+      {"4k3/8/8/8/8/8/8/R3K3 b - - 0 123", 0, "4k3/8/8/8/8/8/8/R3K3 b - - 0 123"},
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 17", 17, "4k3/8/8/8/8/8/8/R3K3 w - - 17 1"},
+      {"4k3/8/8/8/8/8/8/R3K3 w - -", 0, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/R3K3 w - - -4 0", 0, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 5x 9y", 0, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 99999999999 7", 0, "4k3/8/8/8/8/8/8/R3K3 w - - 0 7"},
+      {"4k3/8/8/8/8/8/8/R3K3 w 8 30", 8, "4k3/8/8/8/8/8/8/R3K3 w - - 8 30"},  // fields left out
+  };
+  for (const Case& c : cases) {
+    Place(c.fen);
+    EXPECT_EQ(HalfMoveClock[1], c.clock) << c.fen;
+    EXPECT_EQ(PositionFen(), c.written) << c.fen;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "core/castling.h"
 #include "core/fen.h"
 #include "helpers.h"
+#include "interface/x.h"
 #include "movegen/perft.h"
 
 namespace velmo {
@@ -74,18 +75,22 @@ int Chess960Depth() {
 #endif
 }
 
+// Set up as a person sets them up at the console: with Chess960 on, then setboard.
 class Chess960PerftSuite : public testing::TestWithParam<PerftCase> {
  protected:
-  void SetUp() override { SetChess960(true, false); }
+  void SetUp() override { DispatchCommand("chess960 on"); }
   void TearDown() override {
-    SetChess960(false, false);
-    SetupFromFen(StartFen);
+    DispatchCommand("chess960 off");
+    DispatchCommand("setboard " + std::string(StartFen));
   }
 };
 
 TEST_P(Chess960PerftSuite, Counts) {
   const PerftCase& c = GetParam();
-  ASSERT_TRUE(SetupFromFen(c.fen)) << c.fen;
+  testing::internal::CaptureStdout();
+  DispatchCommand("setboard " + c.fen);
+  ASSERT_EQ(testing::internal::GetCapturedStdout(), "") << c.fen;
+  ASSERT_TRUE(Chess960) << c.fen;
   ASSERT_GE(c.counts.size(), 5u);
   for (auto [depth, expected] : c.counts) {
     if (depth > Chess960Depth()) break;

@@ -19,6 +19,7 @@ thread_local constinit int32_t ScoreList[PlyCount][MoveRowSize]{};
 thread_local constinit int32_t HalfMoveClock[PlyCount]{};
 thread_local constinit uint64_t KeyHistory[KeyHistorySize]{};
 int GamePly;
+int FirstMoveNumber = 1;
 thread_local constinit int HistoryBase{};
 int32_t GameMoves[GameMovesSize];
 int GameMoveCount = 1;

@@ -161,6 +161,8 @@ extern thread_local constinit int32_t HalfMoveClock[PlyCount];
 extern thread_local constinit uint64_t KeyHistory[KeyHistorySize];
 inline uint64_t& HistoryKey(int index) { return KeyHistory[index & (KeyHistorySize - 1)]; }
 extern int GamePly;
+// The move number of the position set up (a FEN's own, 1 when it gives none).
+extern int FirstMoveNumber;
 extern thread_local constinit int HistoryBase;
 extern int32_t GameMoves[GameMovesSize];
 extern int GameMoveCount;

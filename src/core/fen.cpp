@@ -1,6 +1,7 @@
 // The lenient FEN reader with its refusal of broken placements, and NewGame.
 #include "core/fen.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +19,7 @@
 namespace velmo {
 
 const char StartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+bool FenNamedRookFiles = false;
 
 namespace {
 
@@ -29,21 +31,58 @@ int PieceFromLetter(char c, int& side) {
   return 0;
 }
 
-// Placement scan, side letter and castling/en passant part; fills the piece boards, the
-// side to move, the castlings asked for, and the en passant and king fields of record 1.
-// Returns false when a piece lands off the board or on an occupied square.
-bool ReadFen(std::string_view s, CastlingRequest& castling) {
+// The counters of a FEN: the half-move clock and the move number, as read (a missing or
+// unreadable one keeps its start value).
+struct FenCounters {
+  int32_t HalfMoves = 0;
+  int MoveNumber = 1;
+};
+
+// The largest counter read: the clock and the move number then count on for a long game
+// without reaching the end of an int.
+constexpr long long LargestCounter = 1 << 30;
+
+// A counter's word: a plain decimal number of 0..LargestCounter, or -1.
+long long CounterOf(std::string_view word) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size() || value < 0 ||
+      value > LargestCounter)
+    return -1;
+  return value;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Whether a word can be a FEN's castling field: "-", or castling letters (KQkq and rooks'
+// files) only.
+bool IsCastlingField(std::string_view word) {
+  if (word == "-") return true;
+  CastlingRequest ignored;
+  for (const char c : word)
+    if (!ReadCastlingLetter(c, ignored)) return false;
+  return !word.empty();
+}
+
+// Placement scan, side letter, then the fields after it in their order: castling, en passant
+// square, half-move clock and move number. Fills the piece boards, the side to move, the
+// castlings asked for, the en passant and king fields of record 1 and the counters. Returns
+// false when a piece lands off the board or on an occupied square.
+bool ReadFen(std::string_view s, CastlingRequest& castling, FenCounters& counters) {
   PlyState& state = PlyStates[1];
   const auto at = [&](size_t i) { return i < s.size() ? s[i] : '\0'; };
   bool placed = true;
   Bitboard occupied = 0;
-  size_t i = 0;
+  // The first character the placement scan has not read.
+  size_t next = 0;
   if (!s.empty()) {
     int r = 8, q = 56;
-    for (;;) {
-      if (r == 0) break;
+    for (size_t i = 0;; i++) {
+      next = i;
+      if (r == 0 || i >= s.size()) break;
       const char c = s[i];
       int side = White;
+      next = i + 1;
       if (c >= '1' && c <= '8') {
         q += c - '0';
         if (q == 8) break;
@@ -61,38 +100,49 @@ bool ReadFen(std::string_view s, CastlingRequest& castling) {
         q++;
         if (q == 8 && r == 1) break;
       }
-      if (++i >= s.size()) break;
     }
   }
 
-  bool sideFound = false;
+  // The side letter among the three characters after the placement (w before b); without
+  // one, white moves and nothing more is read. The placement's own last letter is never it:
+  // a black bishop on h1 is no side letter.
+  size_t sideAt = std::string_view::npos;
   for (char letter : {'w', 'b'}) {
-    for (size_t k = i; k < i + 3 && !sideFound; k++) {
-      if (at(k) == letter) {
-        SideToMove = letter == 'w' ? White : Black;
-        i = k;
-        sideFound = true;
-      }
-    }
-    if (sideFound) break;
+    for (size_t k = next; k < next + 3 && sideAt == std::string_view::npos; k++)
+      if (at(k) == letter) sideAt = k;
+    if (sideAt != std::string_view::npos) break;
   }
-  if (sideFound) {
-    // A rook's file letter counts only in the castling field, the word after the side letter
-    // (a letter and a digit there are an en passant square).
-    size_t field = i + 1;
-    while (field < s.size() && (s[field] == ' ' || s[field] == '\t')) field++;
-    for (size_t k = field; k < s.size() && s[k] != ' ' && s[k] != '\t'; k++)
-      if (!(at(k + 1) >= '1' && at(k + 1) <= '8')) ReadCastlingLetter(s[k], castling);
-    for (size_t k = i + 1; k < s.size(); k++) {
-      const char c = s[k];
-      if (CastlingRightOfLetter(c)) {
-        ReadCastlingLetter(c, castling);
-      } else if (c >= 'a' && c <= 'h') {
-        const char name[3] = {c, at(k + 1), '\0'};
-        const int square = SquareFromName(name);
-        if (square != NoSquare) state.EpSquare = square;
-      }
-    }
+  if (sideAt == std::string_view::npos) return placed;
+  SideToMove = s[sideAt] == 'w' ? White : Black;
+
+  // The words after the side letter, in their order; a field that is missing leaves its
+  // place to the next one (a castling field that is no castling field is taken for the en
+  // passant square, and so on).
+  std::string_view words[4];
+  int count = 0;
+  for (size_t k = sideAt + 1; k < s.size() && count < 4;) {
+    while (k < s.size() && IsBlank(s[k])) k++;
+    const size_t start = k;
+    while (k < s.size() && !IsBlank(s[k])) k++;
+    if (k > start) words[count++] = s.substr(start, k - start);
+  }
+  int field = 0;
+  if (field < count && IsCastlingField(words[field])) {
+    for (const char c : words[field]) ReadCastlingLetter(c, castling);
+    field++;
+  }
+  if (field < count && CounterOf(words[field]) < 0) {
+    const int square = SquareFromName(words[field]);
+    if (square != NoSquare) state.EpSquare = square;
+    field++;
+  }
+  if (field < count) {
+    const long long clock = CounterOf(words[field++]);
+    if (clock >= 0) counters.HalfMoves = static_cast<int32_t>(clock);
+  }
+  if (field < count) {
+    const long long number = CounterOf(words[field]);
+    if (number >= 1) counters.MoveNumber = static_cast<int>(number);
   }
   return placed;
 }
@@ -168,7 +218,11 @@ bool SetupFromFen(std::string_view text) {
 
   // 2. Placement, side to move, castling and en passant.
   CastlingRequest castling;
-  const bool placed = ReadFen(text, castling);
+  FenCounters counters;
+  const bool placed = ReadFen(text, castling, counters);
+  FenNamedRookFiles = false;
+  for (const auto& files : castling.RookFile)
+    for (const bool named : files) FenNamedRookFiles = FenNamedRookFiles || named;
 
   // 3. The boards and the record from the men (the legality test needs the attack boards).
   DerivePosition(SideToMove);
@@ -183,8 +237,10 @@ bool SetupFromFen(std::string_view text) {
   DropImpossibleRights(castling);
   DerivePosition(SideToMove);
 
-  // 5. The game's clock and the first history entry; no move of it can be taken back.
-  HalfMoveClock[1] = 0;
+  // 5. The game's clock and move number as the text gives them, and the first history entry
+  // (the keys before it are not known); no move of it can be taken back.
+  HalfMoveClock[1] = counters.HalfMoves;
+  FirstMoveNumber = counters.MoveNumber;
   GamePly = 0;
   KeyHistory[0] = state.Key;
   TakeBackCount = TakeBackKept = 0;
@@ -205,9 +261,9 @@ std::string PositionFen() {
     if (piece != 0) letters[s] = char(PieceLetters[std::abs(piece)] + (piece < 0 ? 'a' - 'A' : 0));
   }
   const PlyState& state = PlyStates[1];
-  // The move number: one at the position set up, counting on from the side that moved first.
+  // The move number: the set-up position's, counting on from the side that moved first.
   const int firstSide = SideToMove ^ (GamePly & 1);
-  const int moveNumber = 1 + (GamePly + firstSide) / 2;
+  const int moveNumber = FirstMoveNumber + (GamePly + firstSide) / 2;
   return PlacementText(letters) + (SideToMove == White ? " w " : " b ") +
          (Chess960 ? XFenCastlingText(state.Castling, Board.Men) : CastlingText(state.Castling)) +
          " " + (state.EpSquare != 0 ? std::string(SquareName[state.EpSquare]) : "-") + " " +

@@ -7,7 +7,9 @@
 namespace velmo {
 
 // Replaces the game position by the one the text describes, read leniently: the placement,
-// the side letter, the castling letters and an en passant square; the rest is ignored. A
+// the side letter, then in their order the castling letters, the en passant square, the
+// half-move clock and the move number (a missing or unreadable counter reads as 0 and 1);
+// the rest is ignored. A
 // placement that would break the board (not one king a side, a pawn on the first or last
 // rank, more than 16 men a side, two men on a square or off the board, the side not to move
 // in check) is refused with one line "Error (illegal position): " and the text, and the
@@ -29,6 +31,10 @@ void NewGame();
 void NewGameKeepingTable();
 
 extern const char StartFen[];
+
+// Whether the castling field of the last text read named a rook by its file (as Shredder-FEN
+// writes every castling) rather than by K, Q, k or q.
+extern bool FenNamedRookFiles;
 
 // The game position as a FEN: placement, side to move, castling rights, en passant square,
 // the half-move clock and the move number (counted from the position set up).

@@ -55,6 +55,22 @@ TagResult ReadTargets(const std::string& line, size_t i, std::vector<Target>& ta
   }
 }
 
+// The half-move clock an EPD line's "hmvc" operation gives (the EPD form of a FEN's clock), or
+// -1 when it has none.
+int HalfMoveOperation(const std::string& line) {
+  for (size_t at = line.find("hmvc"); at != std::string::npos; at = line.find("hmvc", at + 1)) {
+    if (at > 0 && line[at - 1] != ' ' && line[at - 1] != ';') continue;
+    WordCursor words(line, at + 6);
+    std::string_view value = words.Next();
+    if (!value.empty() && value.back() == ';') value.remove_suffix(1);
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos ||
+        value.size() > 6)
+      return -1;
+    return IntNumber(value);
+  }
+  return -1;
+}
+
 }  // namespace
 
 void RunEpdTest(const std::string& fileName, int seconds) {
@@ -94,6 +110,8 @@ void RunEpdTest(const std::string& fileName, int seconds) {
     // A position the board cannot hold is counted as not solved, without a search.
     bool found = false;
     if (SetupFromFen(line.substr(0, bm))) {
+      // The clock counts toward the fifty-move rule, from the FEN's counters or "hmvc".
+      if (const int clock = HalfMoveOperation(line); clock >= 0) HalfMoveClock[1] = clock;
       const Move move = Think();
       nodes += SearchNodes();
       totalSeconds += std::llround((LastPollTime - SearchStart) * SecondsPerDay);

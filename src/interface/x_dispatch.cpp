@@ -15,7 +15,7 @@ namespace velmo {
 
 namespace {
 
-enum class When { Always, NotXboard, Uci, Xboard, Edit, MoveLike };
+enum class When { Always, NotXboard, Console, Uci, Xboard, Edit, MoveLike };
 
 using Handler = void (*)(std::string_view line, std::string_view rest);
 
@@ -34,6 +34,7 @@ void ShowHelp(std::string_view, std::string_view) {
   WriteLine("          eval                                  - static evaluation of the position");
   WriteLine(
       "          d                                     - the board, its side to move and FEN");
+  WriteLine("          chess960 on|off                       - setboard reads Chess960 FENs");
   WriteLine("          uci                                   - UCI mode: isready, setoption,");
   WriteLine("                                                  ucinewgame, position, go, stop,");
   WriteLine("                                                  ponderhit");
@@ -69,17 +70,23 @@ void ShowBoard(std::string_view, std::string_view) {
   WriteLine("FEN: " + fen);
 }
 
-// In the console a FEN whose castling needs the Chess960 form (a king or a castling rook off
-// its standard square) is a Chess960 position; the protocols say which game they play.
+// In the console KQkq name the rooks on their corners, as in standard chess, unless the
+// console plays Chess960 ("chess960 on"); a FEN that names its rooks by their files
+// (Shredder-FEN) and needs the Chess960 form for them (a king or a castling rook off its
+// standard square) is a Chess960 position all the same. The protocols say which game they
+// play.
 void SetBoard(std::string_view, std::string_view rest) {
   if (UciMode || XboardMode) {
     NoPosition = !SetupFromFen(rest);
     return;
   }
   const bool wasChess960 = Chess960;
-  SetChess960(true, false);
+  SetChess960(ConsoleChess960, false);
   NoPosition = !SetupFromFen(rest);
   if (NoPosition) return SetChess960(wasChess960, false);
+  if (ConsoleChess960 || !FenNamedRookFiles) return;
+  SetChess960(true, false);
+  SetupFromFen(rest);
   bool standard = true;
   for (int side = White; side <= Black; side++)
     for (int way = CastleShort; way <= CastleLong; way++)
@@ -87,6 +94,16 @@ void SetBoard(std::string_view, std::string_view rest) {
         standard = standard && Castlings[side][way].Word == StandardCastlings[side][way].Word &&
                    Castlings[side][way].RookFrom == StandardCastlings[side][way].RookFrom;
   SetChess960(!standard, false);
+}
+
+// "chess960 on" or "off": whether the console's positions are Chess960 ones, from the next
+// one set up.
+void SetConsoleChess960(std::string_view, std::string_view rest) {
+  if (rest != "on" && rest != "off") {
+    WriteLine("Error (chess960 takes on or off): " + std::string(rest));
+    return;
+  }
+  ConsoleChess960 = rest == "on";
 }
 
 // A depth is a plain decimal number of 1..49: the search stack holds plies 1..50.
@@ -146,6 +163,7 @@ const CommandRow CommandTable[] = {
     {{"d"}, When::Always, ShowBoard},
     {{"setboard"}, When::Always, SetBoard},
     {{"perft"}, When::NotXboard, RunPerftCommand},
+    {{"chess960"}, When::Console, SetConsoleChess960},
     {{"xboard"}, When::NotXboard, EnterXboard},
     {{"uci", "Uci", "UCI"}, When::Always, UciHandshake},
     {{"isready"}, When::Uci, UciIsReady},
@@ -205,6 +223,8 @@ bool RowApplies(const CommandRow& row, std::string_view word) {
       return true;
     case When::NotXboard:
       return !XboardMode;
+    case When::Console:
+      return !XboardMode && !UciMode;
     case When::Uci:
       return UciMode;
     case When::Xboard:

@@ -2,6 +2,7 @@
 // principal variation.
 #include "search/search.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -100,7 +101,9 @@ bool IsRepetition(int ply) {
 
 bool IsGameRepetition() {
   const uint64_t key = PlyStates[1].Key;
-  const int reach = HalfMoveClock[1] < RepetitionWindow ? HalfMoveClock[1] : RepetitionWindow;
+  // Back over the reversible plies, but never before the position set up (a FEN's clock
+  // counts plies whose keys the engine never saw).
+  const int reach = std::min({HalfMoveClock[1], GamePly, RepetitionWindow});
   int count = 0;
   for (int i = GamePly - reach; i < GamePly; i++)
     if (HistoryKey(i) == key) count++;
@@ -351,7 +354,10 @@ int RootSearch(int side, int alpha, int beta, int depth, int first) {
     int v = 0;
     bool resolved = false;
     PvLast[2] = 1;
-    if (PopCount(AllPieces()) <= 4 && EgtbAvailable && !EnPassantPossible(1 - side)) {
+    if (HalfMoveClock[2] >= FiftyMoveHalfMoves) {
+      // The fifty-move rule draws whatever the tables say of the position.
+      resolved = true;
+    } else if (PopCount(AllPieces()) <= 4 && EgtbAvailable && !EnPassantPossible(1 - side)) {
       TbHits++;
       const int d = RootProbe(1 - side);
       if (d != NoRootResult) {
