@@ -2,6 +2,7 @@
 // game has run past its fifty-move line.
 #include <gtest/gtest.h>
 
+#include "core/fen.h"
 #include "helpers.h"
 #include "search/search.h"
 
@@ -39,6 +40,15 @@ TEST(KeyHistory, GameRepetitionCountsTheLastPositions) {
     EXPECT_TRUE(IsGameRepetition()) << clock;  // twice before: threefold
   }
   HalfMoveClock[1] = GamePly = 0;
+}
+
+// A FEN's clock counts plies the engine never saw: the keys left in the ring by an earlier
+// game (here all of them the new position's) are not its history.
+TEST(KeyHistory, GameRepetitionLooksNoFurtherBackThanThePositionSetUp) {
+  test::Place("4k3/8/8/8/8/8/8/R3K3 w - - 99 70");
+  for (int i = 0; i < KeyHistorySize; i++) KeyHistory[i] = PlyStates[1].Key;
+  EXPECT_EQ(HalfMoveClock[1], 99);
+  EXPECT_FALSE(IsGameRepetition());
 }
 
 }  // namespace
