@@ -146,5 +146,50 @@ TEST(MultiPv, LinesAreDistinctBestFirstAndKeepToTheListedMoves) {
   Interface = saved;
 }
 
+// A MultiPV search stopped within a depth (by its node limit, as a level's is) leaves each
+// move once, with its latest score: the lines that depth finished, then the depth before's
+// for the other moves, its best among them, as many lines as asked for.
+TEST(MultiPv, ASearchStoppedWithinADepthLeavesEachMoveOnce) {
+  const InterfaceState saved = Interface;
+  AllocateTT(1 << 16);
+  UciMode = true;
+  PostFlag = true;
+  FixedDepth = 0, TimeMode = FixedTimeMode, TimeForMove = 1 << 30;
+  MultiPv = 4;
+  int stoppedWithin = 0;
+  for (uint64_t limit = 3000; limit < 400000; limit += limit / 5) {
+    test::Place("r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - - 0 8");
+    ClearTT();
+    NodeLimit = limit;
+    testing::internal::CaptureStdout();
+    const Move best = Think();
+    std::istringstream out(testing::internal::GetCapturedStdout());
+    // The lines of the last depth done, as printed.
+    std::map<int, std::vector<std::string>> byDepth;
+    const std::regex form("info depth ([0-9]+) .*multipv [0-9]+ .*pv (\\S+) .*");
+    for (std::string line; std::getline(out, line);) {
+      std::smatch m;
+      if (std::regex_match(line, m, form)) byDepth[std::stoi(m[1])].push_back(m[2]);
+    }
+    const RootLine* lines = nullptr;
+    const int count = LastRootLines(lines);
+    if (byDepth.empty()) continue;  // stopped within the first depth
+    ASSERT_EQ(count, 4) << limit;
+    std::set<Move> moves;
+    for (int k = 1; k <= count; k++) moves.insert(lines[k].Pv[0]);
+    EXPECT_EQ(moves.size(), 4u) << limit;
+    EXPECT_EQ(best, lines[1].Pv[0]) << limit;
+    const std::vector<std::string>& done = byDepth.rbegin()->second;
+    bool previousBestKept = false;
+    for (int k = 1; k <= count; k++) previousBestKept |= MoveText(lines[k].Pv[0]) == done[0];
+    EXPECT_TRUE(previousBestKept) << limit << ": " << done[0];
+    std::set<std::string> shown(done.begin(), done.end()), left;
+    for (int k = 1; k <= count; k++) left.insert(MoveText(lines[k].Pv[0]));
+    stoppedWithin += shown != left || MoveText(lines[1].Pv[0]) != done[0];
+  }
+  EXPECT_GT(stoppedWithin, 0);  // some limit fell within a depth that changed the lines
+  Interface = saved;
+}
+
 }  // namespace
 }  // namespace velmo

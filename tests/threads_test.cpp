@@ -58,6 +58,33 @@ TEST_F(ThreadedSearch, TheNodeLimitCountsEveryThread) {
     }
 }
 
+// A root with one legal move or none starts no helpers: the nodes counted are the main
+// thread's alone, none of the search before's.
+TEST_F(ThreadedSearch, ARootWithoutAChoiceCountsNoHelperNodes) {
+  SetSearchThreads(4);
+  // Stalemate, the king's one move (Kxg2), stalemate again.
+  for (const char* fen :
+       {"7k/8/8/8/8/8/5q2/7K w - -", "7k/8/8/8/8/8/6q1/7K w - -", "7k/5Q2/6K1/8/8/8/8/8 b - -"}) {
+    test::Place("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+    NodeLimit = 200000;
+    testing::internal::CaptureStdout();
+    Think();
+    ASSERT_GT(HelperNodes(), 0u);
+    test::Place(fen);
+    Think();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(HelperNodes(), 0u) << fen;
+    EXPECT_EQ(SearchNodes(), NodeCount) << fen;
+  }
+}
+
+// "Clear Hash" counts as a clear of the tables: the helpers empty their pawn hashes with it.
+TEST_F(ThreadedSearch, ClearHashEmptiesTheHelpersPawnHashes) {
+  const uint32_t before = TableClears.load();
+  DispatchCommand("setoption name Clear Hash");
+  EXPECT_GT(TableClears.load(), before);
+}
+
 // The move and the lines are the main thread's: a depth search on four threads finds the same
 // mate as on one, and the line shown counts the nodes of all four.
 TEST_F(ThreadedSearch, TheMainThreadReportsForAll) {

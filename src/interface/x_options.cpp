@@ -62,6 +62,8 @@ void SetMoveOverhead(long long milliseconds) {
 void ClearHash() {
   ReallocateTT(TTEntries);
   ReallocatePawnHash(PawnHashEntries);
+  // The helpers empty their own pawn hashes at their next search, as after a new game.
+  TableClears.fetch_add(1, std::memory_order_relaxed);
   ClearHistory();
 }
 

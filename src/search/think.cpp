@@ -45,10 +45,12 @@ constexpr long long ShownTimeLimit = 1000000;
 constexpr long long ShownRateAfter = 25;
 constexpr int XboardMate = 100000;
 
-// The lines of a MultiPV search: each depth's lines, kept until the next depth has them all;
-// how many the last one left (0: none).
+// The lines of a MultiPV search: the last depth done's lines, kept until the next depth has
+// them all, and the lines that depth has finished meanwhile; how many the search left for
+// the caller (0: none).
 constexpr int MaxRootLines = 256;
 thread_local constinit RootLine Lines[MaxRootLines + 1]{};
+thread_local constinit RootLine FreshLines[MaxRootLines + 1]{};
 thread_local constinit int LinesLeft = 0;
 
 // Whether a score proves the mate UCI "go mate" asks for: the side to move mates within
@@ -153,13 +155,23 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
     mateCount = Slices.MateCount;
     for (int k = 1; k <= lines; k++) PlaceRootMove(Lines[k].Pv[0], k);
   }
-  // The lines this search has filled: before its first depth is done, those of the lines
-  // above hold another search's. The principal variation left for the caller is line 1's
-  // (its reply is the expected one).
-  int filled = resuming ? lines : 0;
+  // The lines of the last depth done (none before this search's first: the lines above hold
+  // another search's), and those the depth under way has finished. Stopped within a depth,
+  // the search leaves its finished lines, then the depth before's for the moves they do not
+  // hold, each move once with its latest score and no more lines than asked for. The
+  // principal variation left for the caller is line 1's (its reply is the expected one).
+  int complete = resuming ? lines : 0;
+  int fresh = 0;
   const auto finish = [&]() -> Move {
-    if (filled == 0) return root[1];
-    LinesLeft = filled;
+    if (complete == 0 && fresh == 0) return root[1];
+    int count = fresh;
+    for (int k = 1; k <= complete && count < lines; k++) {
+      bool held = false;
+      for (int f = 1; f <= fresh && !held; f++) held = FreshLines[f].Pv[0] == Lines[k].Pv[0];
+      if (!held) FreshLines[++count] = Lines[k];
+    }
+    std::copy(FreshLines + 1, FreshLines + count + 1, Lines + 1);
+    LinesLeft = count;
     std::copy(Lines[1].Pv, Lines[1].Pv + Lines[1].Length, PvTable[1]);
     PvLast[1] = Lines[1].Length;
     return Lines[1].Pv[0];
@@ -167,6 +179,7 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
   for (int depth = firstDepth; depth <= limit; depth++) {
     IterationDepth = depth;
     SelDepth = 0;
+    fresh = 0;
     for (int k = 1; k <= lines; k++) {
       const int last = Lines[k].Score;
       int alpha = -Infinity, beta = Infinity;
@@ -186,13 +199,16 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
           break;
         }
       }
-      RootLine& line = Lines[k];
+      RootLine& line = FreshLines[k];
       line.Score = s;
       line.Length = std::min(PvLast[1], PlyCount);
       std::copy(PvTable[1], PvTable[1] + line.Length, line.Pv);
       PlaceRootMove(line.Pv[0], k);
-      filled = std::max(filled, k);
+      fresh = k;
     }
+    std::copy(FreshLines + 1, FreshLines + lines + 1, Lines + 1);
+    complete = lines;
+    fresh = 0;
     // Best first (a later line may score above an earlier one), the root list in that order.
     std::stable_sort(Lines + 1, Lines + lines + 1,
                      [](const RootLine& a, const RootLine& b) { return a.Score > b.Score; });
@@ -223,6 +239,7 @@ Move MainThink() {
   FilterRootList(SearchMoves, SearchMoveCount, ExcludedMoves, ExcludedCount);
   SearchStart = LimitStart = LastPollTime = ClockDays();
   NodeCount = 0;
+  ForgetHelperNodes();
   const bool resuming = Slices.On && Slices.Depth >= FirstDepth;
   if (Slices.On) SearchStart = Slices.Start, NodeCount = Slices.Nodes;
   TbHits = 0;

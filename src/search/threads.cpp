@@ -190,6 +190,8 @@ void StopHelpers() {
   HelpersSearching = false;
 }
 
+void ForgetHelperNodes() { HelpersCounted = false; }
+
 uint64_t HelperNodes() {
   if (!HelpersCounted) return 0;
   uint64_t nodes = 0;

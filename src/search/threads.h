@@ -29,6 +29,10 @@ void StartHelpers(int side);
 // Ends the helpers' search and waits until every one has stopped (nothing when none runs).
 void StopHelpers();
 
+// A search begins: the helpers' counts of the one before are no longer the search's (a root
+// with one legal move or none starts no helpers).
+void ForgetHelperNodes();
+
 // The nodes the helpers have searched since StartHelpers, as they last told them (none when
 // the last search ran on the main thread alone).
 uint64_t HelperNodes();
