@@ -87,6 +87,11 @@ bool TakeBackGameMove();
 // The legal move of the game position that a coordinate text (e2e4, e7e8q) names, or 0.
 Move ParseGameMove(std::string_view text);
 
+// Whether the text names side's move: its squares (the king taking its own rook for a
+// castling in a Chess960 game, or O-O and O-O-O there) and, for a promotion, its piece's
+// letter in either case (none: a queen). Reads no board: a search may be under way on it.
+bool TextNamesMove(std::string_view text, Move move, int side);
+
 // The draw lines that follow a move made on the game board, in their fixed order.
 void PrintDrawLines();
 

@@ -83,8 +83,8 @@ void HearWhilePondering(std::string line) {
   const std::string_view word = WordOf(line);
   if (word == "time" || word == "otim" || word == "ping" || word == "post" || word == "nopost")
     return DispatchCommand(line);
-  const std::string reply = MoveText(PonderReply);
-  if (word == reply || (reply.size() == 5 && reply.back() == 'q' && word == reply.substr(0, 4))) {
+  // The reply in any of the forms a GUI may write it (O-O or the king taking its rook, say).
+  if (TextNamesMove(word, PonderReply, 1 - SideToMove)) {
     Pondering = false;
     LimitStart = ClockDays();
     AllocateTime();

@@ -101,34 +101,25 @@ bool TakeBackGameMove() {
 
 namespace {
 
-// The castling of the game position's side to move that text names, 0 for none: O-O or
-// O-O-O in a Chess960 game.
-Move CastlingOfLetters(std::string_view text) {
-  bool isShort = false;
-  if (!Chess960 || !IsCastlingLetters(text, isShort)) return 0;
-  const Move word = Castlings[SideToMove][isShort ? CastleShort : CastleLong].Word;
-  GenerateQuiets(SideToMove, 1);
-  const int32_t* row = QuietList[1];
-  for (int i = 1; i <= row[0]; i++)
-    if (Move(row[i]) == word) return IsLegal(word) ? word : 0;
-  return 0;
-}
-
 // The square a move's text names as its destination: the king's, or in a Chess960 game for a
 // castling its rook's (the king taking its own rook).
-int TextDestination(Move move) {
+int TextDestination(Move move, int side) {
   if (!(move & MoveCastle) || !Chess960) return MoveTo(move);
-  return CastlingEndingOn(SideToMove, MoveTo(move)).RookFrom;
+  return CastlingEndingOn(side, MoveTo(move)).RookFrom;
 }
 
 }  // namespace
 
-Move ParseGameMove(std::string_view text) {
-  if (const Move castling = CastlingOfLetters(text)) return castling;
-  if (text.size() < 4 || text.size() > 5) return 0;
+bool TextNamesMove(std::string_view text, Move move, int side) {
+  bool isShort = false;
+  if (Chess960 && IsCastlingLetters(text, isShort))
+    return (move & MoveCastle) && move == Castlings[side][isShort ? CastleShort : CastleLong].Word;
+  if (text.size() < 4 || text.size() > 5) return false;
   const int from = SquareFromName(text.substr(0, 2));
   const int to = SquareFromName(text.substr(2, 2));
-  if (from == NoSquare || to == NoSquare) return 0;
+  if (from == NoSquare || to == NoSquare) return false;
+  if (MoveFrom(move) != from || TextDestination(move, side) != to) return false;
+  if (!(move & MovePromotion)) return true;
   // The promotion letter in either case; none means a queen.
   int promotion = Queen;
   if (text.size() == 5) {
@@ -136,6 +127,10 @@ Move ParseGameMove(std::string_view text) {
     const int type = PieceTypeOfLetter(letter);
     promotion = type >= Knight && type <= Queen ? type : 0;
   }
+  return PromotionType(move) == promotion;
+}
+
+Move ParseGameMove(std::string_view text) {
   // Only a move the generators make, and that MakeMove finds legal, is taken.
   const int side = SideToMove;
   GenerateCaptures(side, 1);
@@ -143,9 +138,7 @@ Move ParseGameMove(std::string_view text) {
   for (const int32_t* row : {CaptureList[1], QuietList[1]}) {
     for (int i = 1; i <= row[0]; i++) {
       const Move m = row[i];
-      if (MoveFrom(m) != from || TextDestination(m) != to) continue;
-      if ((m & MovePromotion) && PromotionType(m) != promotion) continue;
-      return IsLegal(m) ? m : 0;
+      if (TextNamesMove(text, m, side)) return IsLegal(m) ? m : 0;
     }
   }
   return 0;
