@@ -297,6 +297,24 @@ TEST(LiveXboard, AnalysisFollowsTheBoard) {
   for (const std::string& seen : engine.Seen()) EXPECT_NE(seen.rfind("move ", 0), 0u) << seen;
 }
 
+// "." right behind a move or a take-back (in one write) reports the analysis of the position
+// they leave, never the one before nor an unknown command.
+TEST(LiveXboard, StatusRightAfterAMoveIsTheNewAnalysis) {
+  LiveEngine engine;
+  StartXboard(engine);
+  const std::string thinking = "^[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ";
+  const std::string status = "^stat01: [0-9]+ [0-9]+ [0-9]+ [0-9]+ 20";
+  engine.Send("new\nforce\nanalyze\n");
+  EXPECT_TRUE(engine.Comes(thinking, AtOnce));
+  engine.Send("e2e4\n.\n");
+  EXPECT_TRUE(engine.Comes(status + "( [a-h][78][a-h][56])?$", AtOnce));
+  engine.Send("undo\n.\n");
+  EXPECT_TRUE(engine.Comes(status + "( [a-h][12][a-h][34]| b1a3| b1c3| g1f3| g1h3)?$", AtOnce));
+  engine.Send("exit\nping 2\n");
+  EXPECT_TRUE(engine.Comes("^pong 2$", AtOnce));
+  for (const std::string& seen : engine.Seen()) EXPECT_EQ(seen.find("Unknown"), std::string::npos);
+}
+
 // Pondering under xboard: after its move the engine thinks on the reply its line expects;
 // when that reply comes, the move follows within the clock's allotment from then on.
 TEST(LiveXboard, PonderHitKeepsTheClock) {

@@ -235,6 +235,7 @@ void XboardTime(std::string_view line, std::string_view rest);
 void XboardPost(std::string_view line, std::string_view rest);
 void XboardNoPost(std::string_view line, std::string_view rest);
 void XboardAnalyze(std::string_view line, std::string_view rest);
+void XboardAnalysisStatus(std::string_view line, std::string_view rest);
 void XboardExit(std::string_view line, std::string_view rest);
 void XboardUndo(std::string_view line, std::string_view rest);
 void XboardRemove(std::string_view line, std::string_view rest);

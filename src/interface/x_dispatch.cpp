@@ -15,7 +15,7 @@ namespace velmo {
 
 namespace {
 
-enum class When { Always, NotXboard, Console, Uci, Xboard, Edit, MoveLike };
+enum class When { Always, NotXboard, Console, Uci, Xboard, Edit, Analysis, MoveLike };
 
 using Handler = void (*)(std::string_view line, std::string_view rest);
 
@@ -208,6 +208,7 @@ const CommandRow CommandTable[] = {
     {{"c"}, When::Edit, EditSwitchColour},
     {{"#"}, When::Edit, EditClear},
     {{"."}, When::Edit, EditDone},
+    {{"."}, When::Analysis, XboardAnalysisStatus},
     {{}, When::Edit, EditPlacePiece},
     {{}, When::MoveLike, XboardOpponentMove},
     {{}, When::Always, UnknownCommand},
@@ -231,6 +232,8 @@ bool RowApplies(const CommandRow& row, std::string_view word) {
       return XboardMode;
     case When::Edit:
       return EditMode;
+    case When::Analysis:
+      return XboardMode && AnalyzeMode;
     case When::MoveLike:
       return XboardMode && LooksLikeMove(word);
   }

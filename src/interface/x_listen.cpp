@@ -9,6 +9,7 @@
 
 #include "core/platform.h"
 #include "interface/x.h"
+#include "movegen/legal.h"
 #include "search/search.h"
 #include "search/think.h"
 
@@ -63,14 +64,16 @@ void Keep(std::string line) {
   PendingLines.push_back(std::move(line));
 }
 
-// The xboard status line of an analysis: time (centiseconds), nodes, depth, the root moves
-// left to search in this iteration and their number, and the move being searched.
+// The xboard status line of the analysis under way: time (centiseconds), nodes, depth (0
+// before its first is done), the root moves left to search in this iteration and their
+// number, and the move being searched.
 void PrintAnalysisStatus() {
   const int total = QuietList[1][0];
   const long long time = static_cast<long long>((ClockDays() - SearchStart) * CentisecondsPerDay);
   const int done = RootMoveNumber < 0 ? 0 : RootMoveNumber;
+  const int depth = DepthDone > 0 ? IterationDepth : 0;
   std::string line = "stat01: " + std::to_string(time < 0 ? 0 : time) + " " +
-                     std::to_string(SearchNodes()) + " " + std::to_string(IterationDepth) + " " +
+                     std::to_string(SearchNodes()) + " " + std::to_string(depth) + " " +
                      std::to_string(total > done ? total - done : 0) + " " + std::to_string(total);
   if (done >= 1 && done <= total) line += " " + MoveText(Move(QuietList[1][done]));
   WriteLine(line);
@@ -134,12 +137,14 @@ void Hear(std::string line) {
 // The lines kept behind the command that started the search, then every line waiting now,
 // without waiting for more.
 void Listen() {
-  while (!UnheardLines.empty()) {
+  // Once a line has ended the search, those after it wait for the main loop: they are
+  // answered after the move, in their order.
+  while (!UnheardLines.empty() && !StopFlag) {
     std::string line = std::move(UnheardLines.front());
     UnheardLines.pop_front();
     Hear(std::move(line));
   }
-  while (!InputEnded && Input.Waiting()) {
+  while (!InputEnded && !StopFlag && Input.Waiting()) {
     std::string line;
     if (!Input.Read(line)) {
       InputEnded = true;
@@ -178,6 +183,13 @@ bool ReadNext(std::string& line) {
 }
 
 }  // namespace
+
+void XboardAnalysisStatus(std::string_view, std::string_view) {
+  // Between two analyses (the next one not yet begun): its status at its start.
+  int legal = 0;
+  ForEachLegalMove(SideToMove, 1, [&](Move) { legal++; });
+  WriteLine("stat01: 0 0 0 " + std::to_string(legal) + " " + std::to_string(legal));
+}
 
 bool NextCommandLine(std::string& line) {
   if (!PendingLines.empty()) {

@@ -19,6 +19,7 @@ namespace velmo {
 
 thread_local constinit bool MateFlag{};
 thread_local constinit bool MateProved{};
+thread_local constinit int DepthDone{};
 thread_local constinit SearchSlices Slices{};
 
 namespace {
@@ -217,6 +218,7 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
     if (Lines[1].Score == Infinity - 1) MateFlag = true;
     for (int k = 1; k <= lines; k++)
       PrintLine(depth, Lines[k].Score, "e", Lines[k].Pv, Lines[k].Length, k);
+    DepthDone = depth;
     if (Slices.On) Slices.Depth = depth, Slices.Best = Lines[1].Pv[0], Slices.Score = LastScore;
     if (MateLimitReached(LastScore) || TbRootWin || IterationTimeUsed()) break;
     mateCount = LastScore > MateFoundBound ? mateCount + 1 : 0;
@@ -241,6 +243,7 @@ Move MainThink() {
   NodeCount = 0;
   ForgetHelperNodes();
   const bool resuming = Slices.On && Slices.Depth >= FirstDepth;
+  DepthDone = resuming ? Slices.Depth : 0;
   if (Slices.On) SearchStart = Slices.Start, NodeCount = Slices.Nodes;
   TbHits = 0;
   RootMoveNumber = 0;
@@ -355,6 +358,7 @@ Move MainThink() {
     PrintInfo(depth, s, "e");
     SortRootList(PvTable[1][0]);
     LastScore = s;
+    DepthDone = depth;
     if (Slices.On) Slices.Depth = depth, Slices.Best = PvTable[1][0], Slices.Score = s;
     if (MateLimitReached(s) || IterationTimeUsed()) break;
     if (s > MateFoundBound) {

@@ -11,6 +11,10 @@ extern thread_local constinit bool MateFlag;
 // The search proved the mate UCI "go mate" asked for (and ended on it).
 extern thread_local constinit bool MateProved;
 
+// The deepest iteration the search under way (or the last one) has completed, 0 before its
+// first.
+extern thread_local constinit int DepthDone;
+
 // The most of the clock that one move's allotment may come to: the last move of a time
 // control keeps 30 % of it.
 constexpr double LastMoveShare = 0.7;
