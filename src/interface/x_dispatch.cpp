@@ -190,6 +190,8 @@ const CommandRow CommandTable[] = {
     {{"random", "otim", "?", "draw", "result", "accepted", "easy", "hard", "stop"},
      When::Always,
      Ignore},
+    // What xboard tells of the game and the opponent, for information only.
+    {{"computer", "name", "rating", "ics", "rejected"}, When::Xboard, Ignore},
     {{"force"}, When::Xboard, XboardForce},
     {{"go"}, When::Always, ProtocolGo},
     {{"white"}, When::Xboard, XboardWhite},
