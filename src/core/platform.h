@@ -14,9 +14,16 @@ namespace velmo::platform {
 // ---- The console ----
 
 // Writes the text and a line feed to standard output at once (in one system call where it
-// can, so that a reader never sees half a line), going on after a short write; a closed or
-// failing output loses them silently.
+// can, so that a reader never sees half a line), going on after a short write; a failing
+// output loses them silently, but one that has no reader any more ends the program (below).
 void WriteOutputLine(const char* text, size_t size);
+
+// Ends the program at once (exit status 0, without tidying up: helper threads may be
+// searching) when standard output has no reader any more: a pipe or a socket whose other end
+// has closed, the front end having died. Output to a file, a terminal or a null device never
+// counts as gone. Cheap enough for every clock poll of the search; a wait for input ends so
+// too.
+void EndIfOutputGone();
 
 // Reads the next line of standard input into line, without its line feed (or CR LF); false
 // at the end of input. Input is buffered here, so that the search can ask whether a line is
@@ -27,8 +34,8 @@ bool ReadInputLine(std::string& line);
 // ended. Never waits.
 bool InputLineWaiting();
 
-// Front ends send SIGINT to their engines, and one that has gone leaves a closed pipe behind:
-// neither may end the program.
+// Front ends send SIGINT to their engines, which must not end the program; a closed output
+// pipe must not kill it with a signal either (the engine ends on its own, above).
 void IgnoreFrontEndSignals();
 
 // ---- Files and folders ----

@@ -21,13 +21,47 @@
 
 namespace velmo::platform {
 
+namespace {
+
+// Whether standard output is a pipe or a socket, the kinds whose reader can go.
+bool OutputCanGo() {
+#ifdef __EMSCRIPTEN__
+  return false;  // the page's worker writes to the page
+#else
+  static const bool canGo = [] {
+    struct stat info;
+    return fstat(STDOUT_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+  }();
+  return canGo;
+#endif
+}
+
+// A poll of standard output that asks for no event: only its error or hang-up comes back,
+// which a pipe reports once its reader has closed.
+constexpr short OutputGoneEvents = POLLERR | POLLHUP | POLLNVAL;
+
+[[noreturn]] void EndProgram() { std::_Exit(0); }
+
+}  // namespace
+
+void EndIfOutputGone() {
+  if (!OutputCanGo()) return;
+  pollfd output = {STDOUT_FILENO, 0, 0};
+  if (poll(&output, 1, 0) > 0 && (output.revents & OutputGoneEvents)) EndProgram();
+}
+
 // Reads what standard input holds now into the line buffer (waiting for it when wait is set);
-// false when nothing more will come.
+// false when nothing more will come. A wait also ends the program when the output goes.
 bool input::FillInput(bool wait) {
   if (input::Ended()) return false;
-  if (!wait) {
-    pollfd ready = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&ready, 1, 0) <= 0) return true;
+  pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
+  const nfds_t watched = OutputCanGo() ? 2 : 1;
+  for (;;) {
+    const int got = poll(ready, watched, wait ? -1 : 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (watched == 2 && (ready[1].revents & OutputGoneEvents)) EndProgram();
+    if (!wait && got <= 0) return true;
+    break;
   }
   char chunk[4096];
   for (;;) {
@@ -56,6 +90,7 @@ void WriteOutputLine(const char* text, size_t size) {
   while (count > 0) {
     ssize_t n = ::writev(STDOUT_FILENO, part, count);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EPIPE) EndProgram();
     if (n <= 0) return;
     // A short write (a full pipe) goes on where it stopped.
     while (count > 0 && static_cast<size_t>(n) >= part->iov_len) {

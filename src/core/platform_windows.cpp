@@ -256,10 +256,27 @@ void WriteOutputLine(const char* text, size_t size) {
     // A short write (a full pipe) goes on where it stopped.
     DWORD written = 0;
     const DWORD part = DWORD(std::min<size_t>(left, 1u << 30));
-    if (!WriteFile(output, line, part, &written, nullptr) || written == 0) return;
+    if (!WriteFile(output, line, part, &written, nullptr) || written == 0) {
+      // A pipe whose reader has gone: the front end has died.
+      const DWORD error = GetLastError();
+      if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) std::_Exit(0);
+      return;
+    }
     line += written;
     left -= written;
   }
+}
+
+void EndIfOutputGone() {
+  // A pipe tells that its other end has closed when asked what it holds; a file, the console
+  // or a null device is never gone.
+  static const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  static const bool canGo = GetFileType(output) == FILE_TYPE_PIPE;
+  if (!canGo) return;
+  DWORD available = 0;
+  if (!PeekNamedPipe(output, nullptr, 0, nullptr, &available, nullptr) &&
+      GetLastError() == ERROR_BROKEN_PIPE)
+    std::_Exit(0);
 }
 
 void IgnoreFrontEndSignals() {

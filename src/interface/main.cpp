@@ -61,8 +61,8 @@ int RunArguments(int count, char** words) {
 
 int main(int argc, char** argv) {
   if (argc > 1) return RunArguments(argc - 1, argv + 1);
-  // A front end's SIGINT, or its end leaving a closed pipe, only loses lines: commands are
-  // still read and carried out until "quit" or the end of input.
+  // A front end's SIGINT is ignored, and its end leaving a closed pipe kills the program with
+  // no signal: the engine ends on its own once it sees its output gone.
   velmo::platform::IgnoreFrontEndSignals();
   velmo::StartUp();
   velmo::MainLoop();

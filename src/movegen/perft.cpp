@@ -5,6 +5,7 @@
 
 #include "core/bitboards.h"
 #include "core/make.h"
+#include "core/platform.h"
 #include "movegen/captures.h"
 #include "movegen/genmoves.h"
 
@@ -33,8 +34,14 @@ inline void PerftRow(int depth, int ply, const int32_t* row) {
 }
 
 // The side is a template argument, so that each make and unmake is called without a test of it.
+// Perft looks at its output at every node with this many plies or more to go (a fraction of
+// a second's counting below each): a long count for a front end that has gone ends the
+// program.
+constexpr int OutputCheckDepth = 5;
+
 template <int Side>
 void PerftT(int depth, int ply) {
+  if (depth >= OutputCheckDepth) platform::EndIfOutputGone();
   GenerateCaptures(Side, ply);
   PerftRow<Side>(depth, ply, CaptureList[ply]);
   GenerateQuiets(Side, ply);

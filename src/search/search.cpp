@@ -8,6 +8,7 @@
 
 #include "core/attacks.h"
 #include "core/make.h"
+#include "core/platform.h"
 #include "core/tt.h"
 #include "egtb/egtb.h"
 #include "eval/eval.h"
@@ -83,6 +84,8 @@ bool CheckTime() {
   if (HelperThread) return HelperPoll();
   LastPollTime = ClockDays();
   NodeCountdown = PollInterval;
+  // A front end that has gone reads nothing more: the program ends, whatever the search.
+  platform::EndIfOutputGone();
   if (SearchListener) SearchListener();
   if (StopFlag || (NodeLimit != 0 && SearchNodes() >= NodeLimit)) return true;
   return !Pondering && (LastPollTime - LimitStart) * CentisecondsPerDay >= TimeForMove;
