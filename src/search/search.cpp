@@ -317,7 +317,43 @@ bool EnPassantPossible(int sideToMove) {
   return (takers & Board.Men[sideToMove][Pawn]) != 0;
 }
 
+// The tables' answers for the positions after the root moves, made once by ProbeRootMoves
+// when a search begins: probed at every iteration, they read the table files from disk
+// dozens of times, helpers included, and a helper whose root moves the tables all answer
+// searches no node, so it never polled its stop while it did that. The main thread writes
+// them before the helpers start and the next search only after they have stopped, so every
+// thread reads them without a lock.
+struct RootTableAnswer {
+  Move RootMove;
+  int Result;  // RootProbe's answer (NoRootResult: the tables do not know the position)
+};
+RootTableAnswer RootAnswers[MoveRowSize];
+int RootAnswerCount = 0;
+uint64_t RootAnswersKey = 0;  // the root position they were made for
+
+// The answer for the root move when the tables were asked about it, else nullptr.
+const RootTableAnswer* RootAnswerOf(Move move) {
+  for (int i = 0; i < RootAnswerCount; i++)
+    if (RootAnswers[i].RootMove == move) return &RootAnswers[i];
+  return nullptr;
+}
+
 }  // namespace
+
+void ProbeRootMoves(int side) {
+  RootAnswerCount = 0;
+  RootAnswersKey = PlyStates[1].Key;
+  // A move takes one man at most: from more than five no root move reaches the tables.
+  if (!EgtbAvailable || PopCount(AllPieces()) > 5) return;
+  const int32_t* const root = QuietList[1];
+  for (int i = 1; i <= root[0]; i++) {
+    const Move move = root[i];
+    MakeMove(side, move, 1);
+    if (PopCount(AllPieces()) <= 4 && !EnPassantPossible(1 - side))
+      RootAnswers[RootAnswerCount++] = {move, RootProbe(1 - side)};
+    UnmakeMove(side, move);
+  }
+}
 
 thread_local constinit int RootLines = 1;
 
@@ -338,6 +374,7 @@ int RootSearch(int side, int alpha, int beta, int depth, int first) {
   PlyStates[0].CurrentMove = 0;
   PvLast[1] = 1;
   const int opponentKing = KingSquare(PlyStates[1], 1 - side);
+  const bool answered = RootAnswerCount > 0 && RootAnswersKey == PlyStates[1].Key;
   bool searchedOne = false;
   for (int i = first; i <= root[0]; i++) {
     const Move move = root[i];
@@ -351,9 +388,9 @@ int RootSearch(int side, int alpha, int beta, int depth, int first) {
     int v = 0;
     bool resolved = false;
     PvLast[2] = 1;
-    if (PopCount(AllPieces()) <= 4 && EgtbAvailable && !EnPassantPossible(1 - side)) {
+    if (const RootTableAnswer* answer = answered ? RootAnswerOf(move) : nullptr) {
       TbHits++;
-      const int d = RootProbe(1 - side);
+      const int d = answer->Result;
       if (d != NoRootResult) {
         resolved = true;
         if (d > 0) {
