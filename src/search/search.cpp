@@ -317,12 +317,12 @@ bool EnPassantPossible(int sideToMove) {
   return (takers & Board.Men[sideToMove][Pawn]) != 0;
 }
 
-// The tables' answers for the positions after the root moves, made once by ProbeRootMoves
-// when a search begins: probed at every iteration, they read the table files from disk
-// dozens of times, helpers included, and a helper whose root moves the tables all answer
-// searches no node, so it never polled its stop while it did that. The main thread writes
-// them before the helpers start and the next search only after they have stopped, so every
-// thread reads them without a lock.
+// The tables' answers for the positions after the root moves, read by ProbeRootMoves once for
+// a search. Asked at every iteration instead, the tables were read from disk for each such
+// move at each depth on every thread; a helper counts no node for such a move, so beside a
+// root that the tables answer whole it read them for every depth to the last without polling
+// its stop. The main thread writes the answers before the helpers start and the next search
+// only after they have stopped, so every thread reads them without a lock.
 struct RootTableAnswer {
   Move RootMove;
   int Result;  // RootProbe's answer (NoRootResult: the tables do not know the position)
