@@ -1,10 +1,12 @@
 # What `make install` and `cmake --install` put where, and the packages `make package` makes
 # of it: a Debian package on Linux, a zip on Windows. The man pages' one source is man/*.6 in
 # the man macros; they are installed gzip-compressed (gzip -9n, as Debian expects), and the
-# Windows zip holds them as plain text (groff). The changelog is in Debian's format, for the
-# package's sake. The engine's data, the opening book and the endgame tables, goes to
-# share/games/velmo under the prefix (beside the programs on Windows), from the folder that
-# VELMO_DATA_FILES names; the Makefile's install and package targets make it.
+# Windows zip holds them as plain text (groff). The zip's text files (the README, the copyright
+# file and the man pages) have their lines ended by CR LF, as Windows' editors show them; the
+# repository keeps LF. The changelog is in Debian's format, for the package's sake. The
+# engine's data, the opening book and the endgame tables, goes to share/games/velmo under the
+# prefix (beside the programs on Windows), from the folder that VELMO_DATA_FILES names; the
+# Makefile's install and package targets make it.
 include(GNUInstallDirs)
 
 # Debian keeps the programs of its games section in /usr/games: the package build sets this to
@@ -40,16 +42,28 @@ function(velmo_convert source output tool)
     DEPENDS ${PROJECT_SOURCE_DIR}/${source} VERBATIM)
 endfunction()
 
+# Makes output, a copy of the text file input (a path) with CR LF line ends.
+function(velmo_crlf input output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DIN=${input} -DOUT=${output} -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+    DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake VERBATIM)
+endfunction()
+
 set(VELMO_MAN_OUTPUTS)
 if(WIN32)
   # The programs and their documents side by side in one folder, as Windows users unpack them.
   set(VELMO_BIN_DIR .)
   set(VELMO_DOC_DIR .)
+  set(VELMO_DOCUMENTS ${CMAKE_CURRENT_BINARY_DIR}/man/README.md
+    ${CMAKE_CURRENT_BINARY_DIR}/man/copyright.txt)
+  velmo_crlf(${PROJECT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_BINARY_DIR}/man/README.md)
+  velmo_crlf(${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/man/copyright.txt)
   find_program(VELMO_GROFF groff)
   if(VELMO_GROFF)
     foreach(page ${VELMO_MAN_PAGES})
       set(output ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.txt)
-      velmo_convert(man/${page}.6 ${output} ${VELMO_GROFF} -man -Tascii -P-cbou)
+      velmo_convert(man/${page}.6 ${output}.lf ${VELMO_GROFF} -man -Tascii -P-cbou)
+      velmo_crlf(${output}.lf ${output})
       list(APPEND VELMO_MAN_OUTPUTS ${output})
     endforeach()
   else()
@@ -67,17 +81,15 @@ else()
   set(VELMO_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/man/changelog.gz)
   velmo_convert(packaging/changelog ${VELMO_CHANGELOG} ${VELMO_GZIP} -9n)
 endif()
-add_custom_target(man-pages ALL DEPENDS ${VELMO_MAN_OUTPUTS} ${VELMO_CHANGELOG})
+add_custom_target(man-pages ALL DEPENDS ${VELMO_MAN_OUTPUTS} ${VELMO_CHANGELOG} ${VELMO_DOCUMENTS})
 
 install(TARGETS ${VELMO_PROGRAMS} RUNTIME DESTINATION ${VELMO_BIN_DIR})
 if(WIN32)
-  install(FILES ${VELMO_MAN_OUTPUTS} DESTINATION ${VELMO_DOC_DIR})
-  install(FILES packaging/copyright DESTINATION ${VELMO_DOC_DIR} RENAME copyright.txt)
+  install(FILES ${VELMO_MAN_OUTPUTS} ${VELMO_DOCUMENTS} DESTINATION ${VELMO_DOC_DIR})
 else()
   install(FILES ${VELMO_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES packaging/copyright ${VELMO_CHANGELOG} DESTINATION ${VELMO_DOC_DIR})
+  install(FILES packaging/copyright ${VELMO_CHANGELOG} README.md DESTINATION ${VELMO_DOC_DIR})
 endif()
-install(FILES README.md DESTINATION ${VELMO_DOC_DIR})
 if(VELMO_DATA_FILES)
   if(WIN32)
     set(VELMO_DATA_DESTINATION .)

@@ -36,7 +36,9 @@ std::string TablePath(std::string_view fileName);
 // file that matches name (compared without regard to case) into path and returns true, or
 // returns false when the folder holds no such regular file. The folder's listing is cached:
 // while the folder is unchanged, a look-up allocates nothing and a missing file costs two
-// stat calls.
+// stat calls. The listing is shared, so one thread at a time looks: while a search runs, only
+// the probe's loader does, under its lock (the root's answers are read before the helpers
+// start).
 bool FindTableFile(const char* name, char* path, size_t pathSize);
 
 // ---- Position index ----

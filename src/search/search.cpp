@@ -323,7 +323,43 @@ bool EnPassantPossible(int sideToMove) {
   return (takers & Board.Men[sideToMove][Pawn]) != 0;
 }
 
+// The tables' answers for the positions after the root moves, read by ProbeRootMoves once for
+// a search. Asked at every iteration instead, the tables were read from disk for each such
+// move at each depth on every thread; a helper counts no node for such a move, so beside a
+// root that the tables answer whole it read them for every depth to the last without polling
+// its stop. The main thread writes the answers before the helpers start and the next search
+// only after they have stopped, so every thread reads them without a lock.
+struct RootTableAnswer {
+  Move RootMove;
+  int Result;  // RootProbe's answer (NoRootResult: the tables do not know the position)
+};
+RootTableAnswer RootAnswers[MoveRowSize];
+int RootAnswerCount = 0;
+uint64_t RootAnswersKey = 0;  // the root position they were made for
+
+// The answer for the root move when the tables were asked about it, else nullptr.
+const RootTableAnswer* RootAnswerOf(Move move) {
+  for (int i = 0; i < RootAnswerCount; i++)
+    if (RootAnswers[i].RootMove == move) return &RootAnswers[i];
+  return nullptr;
+}
+
 }  // namespace
+
+void ProbeRootMoves(int side) {
+  RootAnswerCount = 0;
+  RootAnswersKey = PlyStates[1].Key;
+  // A move takes one man at most: from more than five no root move reaches the tables.
+  if (!EgtbAvailable || PopCount(AllPieces()) > 5) return;
+  const int32_t* const root = QuietList[1];
+  for (int i = 1; i <= root[0]; i++) {
+    const Move move = root[i];
+    MakeMove(side, move, 1);
+    if (PopCount(AllPieces()) <= 4 && !EnPassantPossible(1 - side))
+      RootAnswers[RootAnswerCount++] = {move, RootProbe(1 - side)};
+    UnmakeMove(side, move);
+  }
+}
 
 thread_local constinit int RootLines = 1;
 
@@ -344,6 +380,7 @@ int RootSearch(int side, int alpha, int beta, int depth, int first) {
   PlyStates[0].CurrentMove = 0;
   PvLast[1] = 1;
   const int opponentKing = KingSquare(PlyStates[1], 1 - side);
+  const bool answered = RootAnswerCount > 0 && RootAnswersKey == PlyStates[1].Key;
   bool searchedOne = false;
   for (int i = first; i <= root[0]; i++) {
     const Move move = root[i];
@@ -360,9 +397,9 @@ int RootSearch(int side, int alpha, int beta, int depth, int first) {
     if (HalfMoveClock[2] >= FiftyMoveHalfMoves) {
       // The fifty-move rule draws whatever the tables say of the position.
       resolved = true;
-    } else if (PopCount(AllPieces()) <= 4 && EgtbAvailable && !EnPassantPossible(1 - side)) {
+    } else if (const RootTableAnswer* answer = answered ? RootAnswerOf(move) : nullptr) {
       TbHits++;
-      const int d = RootProbe(1 - side);
+      const int d = answer->Result;
       if (d != NoRootResult) {
         resolved = true;
         if (d > 0) {

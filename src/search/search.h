@@ -66,6 +66,12 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply);
 // written).
 int RootSearch(int side, int alpha, int beta, int depth, int first = 1);
 
+// Asks the tables about the position after each root move of side (where they are present
+// and the move leaves four men or fewer), once for the whole search: RootSearch, on every
+// thread, scores those moves by the answers. Called by the main thread once the root list
+// stands, before the helpers start.
+void ProbeRootMoves(int side);
+
 // The lines the current search finds at the root (MultiPV): above 1 the root search reports
 // no new best move on its own; the lines of a depth are reported together.
 extern thread_local constinit int RootLines;

@@ -262,6 +262,7 @@ Move MainThink() {
   PvTable[1][0] = root[0] > 0 ? root[1] : 0;
   PvLast[1] = 1;
   const int limit = FixedDepth ? MaxDepth : MaxPly;
+  ProbeRootMoves(side);
   if (root[0] > 1) StartHelpers(side);
   RootLines = std::clamp(MultiPv, 1, std::max(1, std::min(root[0], MaxRootLines)));
   if (RootLines > 1) {

@@ -4,7 +4,7 @@
 # table generator's files against those of the Linux build, the book builder's book against
 # the Linux one, the scripted sessions of tests/cli, tests/cli_tables and tests/windows/cli
 # with their input through a Linux pipe, a Windows pipe and a file, the search signature, and
-# the zip of make package-zip with its data.
+# the zip of make package-zip with its text files and data.
 # Needs Debian's mingw-w64 binutils, wine and python3.
 #
 # Usage: tests/windows/run_all.sh [WINDOWS_BUILD [LINUX_BUILD]]  (default build-windows, build)
@@ -152,12 +152,13 @@ python3 tests/windows/run_transcripts.py --tables "$scratch/tables" --file-input
   "$win/velmo.exe" "${transcripts[@]}"
 
 
-# The zip of make package-zip, unpacked: the book and the tables beside the programs, read by
-# the engine in a folder that has none of its own, and a book of that folder's own before
-# them (the scripted sessions of tests/package).
+# The zip of make package-zip: its text files with CR LF line ends; unpacked, the book and the
+# tables beside the programs, read by the engine in a folder that has none of its own, and a
+# book of that folder's own before them (the scripted sessions of tests/package).
 zip=$(ls "$win"/velmo-*-windows-x64.zip 2>/dev/null | head -n 1 || true)
-step "the zip's data"
+step "the zip's text files and data"
 if [ -n "$zip" ]; then
+  python3 tests/windows/check_zip_texts.py "$zip"
   python3 -m zipfile -e "$zip" "$scratch/zip"
   unpacked=$(echo "$scratch"/zip/velmo-*)
   for file in book.bk {KQK,KRK,KPK,KBK,KNK}.{ftw,ftb}; do

@@ -10,7 +10,8 @@ are its lines ("=b NAME" a binary file whose "| " lines hold decimal byte values
 puts the endgame tables into the folder, "@ tables NAME" into a folder of that name inside it;
 "@ wait" holds the input after it back until the output has matched every "<" and "~" line
 before it (as the final comparison matches them, "*" lines taking the lines they match);
-"#" lines are comments. The program runs in a fresh folder, must end by itself with status 0
+"@ within SECONDS" is such a wait that the output must reach within that many seconds of the
+input before it being sent (a run from a file skips it, as any wait); "#" lines are comments. The program runs in a fresh folder, must end by itself with status 0
 and write nothing on standard error. Output lines must end in a line feed alone, as on Linux.
 
 Usage: run_transcripts.py [--tables DIR] [--jobs N] [--file-input] [--runner CMD]
@@ -53,6 +54,7 @@ class Transcript:
         self.name = re.sub(r"[^A-Za-z0-9]", "_", path.stem)
         self.parts = [b""]  # the input, cut at each wait
         self.waits = []  # for each wait: the number of expected lines before it
+        self.limits = []  # for each wait: the seconds its output may take, or None
         self.expected = []  # (kind, text): '<', '~' or '*'
         self.files = []  # [name, contents]
         self.tables = False
@@ -63,8 +65,9 @@ class Transcript:
                 self.parts[-1] += line[2:].encode("latin-1") + b"\n"
             elif line[:2] in ("< ", "~ ", "* ") or line == "<":
                 self.expected.append((line[0], line[2:]))
-            elif line == "@ wait":
+            elif line == "@ wait" or line.startswith("@ within "):
                 self.waits.append(len(self.expected))
+                self.limits.append(float(line[9:]) if line != "@ wait" else None)
                 self.parts.append(b"")
             elif line == "@ tables":
                 self.tables = True
@@ -209,14 +212,21 @@ def converse(transcript, command, folder):
     wait before it: its exit status, output and errors, or why it was ended before its end."""
     deadline = time.monotonic() + TIMEOUT_SECONDS
     session = Session(command, folder)
+    sent = time.monotonic()  # when the part before the wait went out
     for number, part in enumerate(transcript.parts):
         if number:
             expected = transcript.expected[:transcript.waits[number - 1]]
-            if not session.wait_for(expected, deadline):
+            limit = transcript.limits[number - 1]
+            until = deadline if limit is None else min(deadline, sent + limit)
+            if not session.wait_for(expected, until):
                 session.end(time.monotonic())
                 awaited = [text for kind, text in expected if kind != "*"][-1]
+                if limit is not None:
+                    return f"wait {number}: the output had not come up to {awaited!r} " \
+                        f"within {limit:g} seconds of the input before it"
                 return f"wait {number}: the output had not come up to {awaited!r} within " \
                     f"{TIMEOUT_SECONDS} seconds"
+        sent = time.monotonic()
         session.send(part)
     status = session.end(deadline)
     if status is None:
