@@ -238,6 +238,16 @@ int64_t TicksOf(const FILETIME& time) {
 
 // ---- The console ----
 
+namespace {
+
+// Whether a write to standard output failed because its pipe has no reader any more: the
+// front end has died (ERROR_PIPE_NOT_CONNECTED is wine's word for a Linux pipe so closed).
+bool ReaderGone(DWORD error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+}  // namespace
+
 void WriteOutputLine(const char* text, size_t size) {
   // The line and its line feed go out in one write; the console shows a line feed alone as
   // a new line, and a pipe passes it on as it is.
@@ -257,9 +267,7 @@ void WriteOutputLine(const char* text, size_t size) {
     DWORD written = 0;
     const DWORD part = DWORD(std::min<size_t>(left, 1u << 30));
     if (!WriteFile(output, line, part, &written, nullptr) || written == 0) {
-      // A pipe whose reader has gone: the front end has died.
-      const DWORD error = GetLastError();
-      if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) std::_Exit(0);
+      if (ReaderGone(GetLastError())) std::_Exit(0);
       return;
     }
     line += written;
@@ -268,15 +276,20 @@ void WriteOutputLine(const char* text, size_t size) {
 }
 
 void EndIfOutputGone() {
-  // A pipe tells that its other end has closed when asked what it holds; a file, the console
-  // or a null device is never gone.
+  // A byte pipe's other end: a write of no bytes fails once it has closed and passes nothing
+  // on while it is open (a message pipe would pass an empty message: it is not asked; under
+  // wine, a Linux pipe tells only on a real write). A file, the console or a null device is
+  // never gone.
   static const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  static const bool canGo = GetFileType(output) == FILE_TYPE_PIPE;
+  static const bool canGo = [] {
+    DWORD flags = 0;
+    if (GetFileType(output) != FILE_TYPE_PIPE) return false;
+    return !GetNamedPipeInfo(output, &flags, nullptr, nullptr, nullptr) ||
+           !(flags & PIPE_TYPE_MESSAGE);
+  }();
   if (!canGo) return;
-  DWORD available = 0;
-  if (!PeekNamedPipe(output, nullptr, 0, nullptr, &available, nullptr) &&
-      GetLastError() == ERROR_BROKEN_PIPE)
-    std::_Exit(0);
+  DWORD written = 0;
+  if (!WriteFile(output, "", 0, &written, nullptr) && ReaderGone(GetLastError())) std::_Exit(0);
 }
 
 void IgnoreFrontEndSignals() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build's checks: the DLLs the programs need (the system's alone), and under wine
 # the platform module's calls (input through a Linux pipe and through a Windows pipe), the
+# engine's end when its output pipe closes under long work, the
 # table generator's files against those of the Linux build, the book builder's book against
 # the Linux one, the scripted sessions of tests/cli, tests/cli_tables and tests/windows/cli
 # with their input through a Linux pipe, a Windows pipe and a file, the search signature, and
@@ -93,6 +94,9 @@ python3 tests/windows/check_platform.py "$win/velmo-platform-check.exe"
 step "platform checks, input through a Windows pipe"
 python3 tests/windows/check_platform.py --runner "wine $win/velmo-pipe-relay.exe" \
   "$win/velmo-platform-check.exe"
+
+step "a GUI that dies: the output closed under long work ends the engine"
+python3 tests/windows/check_output_gone.py "$win/velmo-pipe-relay.exe" "$win/velmo.exe"
 
 step "book builder"
 started wine "$win/velmo-book.exe" --plies 16 -o "$scratch/book.bk" tests/windows/games.pgn \
