@@ -37,7 +37,7 @@ inline void PerftRow(int depth, int ply, const int32_t* row) {
 // Perft looks at its output at every node with this many plies or more to go (a fraction of
 // a second's counting below each): a long count for a front end that has gone ends the
 // program.
-constexpr int OutputCheckDepth = 5;
+constexpr int OutputCheckDepth = 4;
 
 template <int Side>
 void PerftT(int depth, int ply) {
