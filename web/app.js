@@ -37,6 +37,7 @@ const state = {
   engineName: "Velmo", // with its version once it has said it
   shortName: "Velmo",
   threads: 1, // the threads the engine searches with
+  hash: 0, // the megabytes of its hash tables
   level: defaultLevel(),
   game: new Chess(),
   user: "w",
@@ -718,7 +719,7 @@ function flashStatus(text, ms = FlashMs) {
 
 function renderEngineName() {
   const threads = `${state.threads} thread${state.threads === 1 ? "" : "s"}`;
-  $("engine-name").textContent = `${state.engineName}, compiled to WebAssembly, ${threads}`;
+  $("engine-name").textContent = `${state.engineName}, compiled to WebAssembly, ${threads}, ${state.hash} MB hash`;
 }
 
 function showSetUpError(text) {
@@ -834,11 +835,16 @@ createVelmo()
   .then((engine) => {
     state.engine = engine;
     state.threads = engine.threads ?? 1;
+    state.hash = engine.hash;
     renderEngineName();
     engine.onLine(onEngineLine);
     const features = engine.waitFor("feature done");
     send("xboard", "protover 2");
-    return features.then(() => newGame(null));
+    // The hash tables fitting the device, in place of the settings file's.
+    return features.then(() => {
+      send(`memory ${engine.hash}`);
+      newGame(null);
+    });
   })
   .catch((error) => {
     $("status").textContent = `The engine did not start: ${error.message}`;

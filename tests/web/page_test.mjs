@@ -560,7 +560,8 @@ describe("playing against the engine", () => {
     }));
     assert.match(name, /^Velmo \d+\.\d+\.\d+$/);
     assert.ok(Number.isInteger(threads) && threads >= 1, String(threads));
-    assert.equal(header, `${name}, compiled to WebAssembly, ${threads} thread${threads === 1 ? "" : "s"}`);
+    // This desktop's browser tells of more than 4 GB: the hash tables take 64 MB.
+    assert.equal(header, `${name}, compiled to WebAssembly, ${threads} thread${threads === 1 ? "" : "s"}, 64 MB hash`);
     // The level chosen is kept for the next visit.
     await fresh.select("#level", "5");
     await fresh.reload({ waitUntil: "load" });
@@ -828,8 +829,9 @@ describe("playing against the engine", () => {
 });
 
 describe("a phone-sized screen", () => {
-  test("the board fits the screen and takes moves by taps", async () => {
+  test("the board fits the screen and takes moves by taps; the engine takes a phone's hash and threads", async () => {
     const page = await openReadyPage({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    assert.match(await page.$eval("#engine-name", (e) => e.textContent), /, [1-4] threads?, 16 MB hash$/);
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(overflow <= 0, `the page is ${overflow} pixels wider than the screen`);
     const box = await (await page.$("#board")).boundingBox();

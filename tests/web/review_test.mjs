@@ -113,6 +113,8 @@ describe("the analysis board", () => {
   test("its lines and arrows follow the line count and each move, and step back", async () => {
     await page.select("#analysis-multipv", "3");
     checkLines(await analysisLines(page, StartFen, 3), StartFen, 3);
+    assert.match(await page.$eval("#analysis-engine", (e) => e.textContent),
+      /^Velmo \d+\.\d+\.\d+, \d+ threads?, 64 MB hash; scores from White's side$/);
 
     // Both sides' moves, by drag and by click; the lines follow each at once.
     await dragMove(page, "e2", "e4", "analysis-board");
