@@ -221,6 +221,8 @@ function showError(text) {
 function enter() {
   if (state.active) return;
   state.active = true;
+  // The list did not scroll while hidden: its last move into view.
+  $("analysis-moves").scrollTop = $("analysis-moves").scrollHeight;
   if (!state.board) {
     state.board = makeBoard($("analysis-board"), state.game.fen());
     state.board.enableMoveInput(onMoveInput);

@@ -11,7 +11,7 @@ import { ARROW_TYPE } from "./vendor/cm-chessboard/src/extensions/arrows/Arrows.
 import { PROMOTION_DIALOG_RESULT_TYPE } from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
 import { Chess } from "./vendor/chess.js/chess.js";
 import { checkFen } from "./fen-check.js";
-import { fillMoveList, sanLine } from "./lines.js";
+import { countText, fillMoveList, sanLine } from "./lines.js";
 import { movesTo, showTargets } from "./move-input.js";
 import { plotFrame } from "./plot.js";
 import { showView } from "./tabs.js";
@@ -659,13 +659,14 @@ function renderThinking() {
       String(entry.depth),
       scoreText(entry.score),
       entry.seconds.toFixed(1) + " s",
-      entry.nodes.toLocaleString("en"),
+      countText(entry.nodes),
       entry.pv,
     ]) {
       const cell = document.createElement("td");
       cell.textContent = text;
       row.append(cell);
     }
+    row.cells[3].title = `${entry.nodes.toLocaleString("en")} nodes`;
     body.append(row);
   }
 }
@@ -684,9 +685,7 @@ function renderPlot() {
 }
 
 function renderMoves() {
-  const list = $("move-list");
-  fillMoveList(list, state.game.history({ verbose: true }));
-  list.scrollTop = list.scrollHeight;
+  fillMoveList($("move-list"), state.game.history({ verbose: true }));
 }
 
 function clockText(ms) {
@@ -818,6 +817,10 @@ $("to-analysis").addEventListener("click", () => {
   showView("analysis");
   $("analysis-fen").value = state.game.fen();
   $("analysis-set").click();
+});
+// A list hidden with its view does not scroll: the last move is brought into view on return.
+document.addEventListener("viewchange", (event) => {
+  if (event.detail.view === "play") $("move-list").scrollTop = $("move-list").scrollHeight;
 });
 setInterval(tickClocks, 100);
 // The level selector, showing the visitor's level of the last visit.

@@ -9,6 +9,7 @@
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
 import {
   Chess,
@@ -24,6 +25,8 @@ import {
 const buildFolder = path.resolve(process.env.VELMO_WEB_BUILD ?? "build-web");
 const artefacts = path.join(buildFolder, "artefacts");
 const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+const { countText } = await import(pathToFileURL(path.join(buildFolder, "lines.js")));
 
 let session;
 before(async () => {
@@ -491,6 +494,74 @@ describe("the page", () => {
     assert.equal(await page.$eval("#export", (area) => area.value), fen);
     assert.deepEqual(page.errors, []);
   });
+
+  test("a position set up with its own counters goes on from them: FEN, PGN, Analysis, Review", async () => {
+    const fen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 12 40";
+    await newGame(page, { colour: "w", control: "st 1", fen });
+    await dragMove(page, "d1", "e2");
+    const { fen: after } = await nextTurn(page, fen);
+    const game = new Chess(fen);
+    game.move("Qe2");
+    const reply = game.moves({ verbose: true }).find((move) => move.after === after);
+    assert.ok(reply, after);
+    const clock = reply.captured || reply.piece === "p" ? 0 : 14;
+    assert.equal(after.split(" ").slice(4).join(" "), `${clock} 41`);
+    await page.click("#copy-fen");
+    assert.equal(await page.$eval("#export", (area) => area.value), after);
+    await page.click("#copy-pgn");
+    const pgn = await page.$eval("#export", (area) => area.value);
+    assert.ok(pgn.includes(`[FEN "${fen}"]`), pgn);
+    assert.ok(pgn.endsWith(`\n40. Qe2 ${reply.san} *`), pgn);
+    assert.equal(await page.$eval("#move-list li", (item) => item.value), 40);
+
+    await page.click("#to-analysis");
+    await page.waitForFunction((after) => document.getElementById("analysis").dataset.fen === after, { timeout: Patience }, after);
+    assert.equal(await page.$eval("#analysis-fen", (input) => input.value), after);
+    await page.click('#tabs [data-tab="play"]');
+    await page.click("#to-review");
+    await page.waitForFunction(() => document.getElementById("review").dataset.state !== "empty", { timeout: Patience });
+    await page.click("#review-first");
+    assert.equal(await page.$eval("#review", (review) => review.dataset.fen), fen);
+    await page.click("#review-last");
+    assert.equal(await page.$eval("#review", (review) => review.dataset.fen), after);
+    await page.click('#tabs [data-tab="play"]');
+    assert.deepEqual(page.errors, []);
+  });
+
+  // Behind a wall of locked pawns (nothing to take, no pawn that moves) the kings walk: the
+  // player's visits each square at most twice, so no position comes three times, and fifty
+  // moves are far off. The engine at level 1 answers at once.
+  test("a long game's moves scroll down in their list, the last move in view", async () => {
+    const fen = "4k3/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/8/4K3 w - - 0 1";
+    const Moves = 30;
+    await newGame(page, { colour: "w", control: "st 1", fen, level: "1" });
+    const visits = new Map();
+    let position = fen;
+    for (let number = 1; number <= Moves; number++) {
+      const moves = new Chess(position).moves({ verbose: true });
+      const move = moves.reduce((best, move) => ((visits.get(move.to) ?? 0) < (visits.get(best.to) ?? 0) ? move : best));
+      visits.set(move.to, (visits.get(move.to) ?? 0) + 1);
+      await clickMove(page, move.from, move.to);
+      const next = await nextTurn(page, position);
+      assert.equal(next.phase, "user", next.fen);
+      position = next.fen;
+    }
+    const list = await page.$eval("#move-list", (list) => {
+      const box = list.getBoundingClientRect();
+      const last = list.lastElementChild.getBoundingClientRect();
+      return {
+        items: list.children.length,
+        number: list.lastElementChild.value,
+        scrolls: list.scrollHeight > list.clientHeight,
+        sideways: list.scrollWidth - list.clientWidth,
+        lastInView: last.top >= box.top - 1 && last.bottom <= box.bottom + 1 && last.left >= box.left && last.right <= box.right + 1,
+      };
+    });
+    assert.deepEqual(list, { items: Moves, number: Moves, scrolls: true, sideways: 0, lastInView: true });
+    const moves = await (await page.$("#moves")).boundingBox();
+    await keepScreenshot(page, "long-game-moves.png", { clip: moves, captureBeyondViewport: true });
+    assert.deepEqual(page.errors, []);
+  });
 });
 
 // ---- Playing: levels, resigning, draws, hints, changes during a game ----
@@ -845,5 +916,27 @@ describe("a phone-sized screen", () => {
     await keepScreenshot(page, "phone.png", { fullPage: true });
     assert.deepEqual(page.errors, []);
     await page.close();
+  });
+});
+
+// ---- The thinking table's node counts, in node ----
+
+describe("the thinking table's node counts", () => {
+  test("fit their column: whole below a hundred thousand, then three figures and a unit", () => {
+    for (const [count, shown] of [
+      [0, "0"],
+      [99999, "99,999"],
+      [100000, "100k"],
+      [987654, "988k"],
+      [999999, "1.00M"],
+      [1234567, "1.23M"],
+      [14349000, "14.3M"],
+      [143000000, "143M"],
+      [999999999, "1.00G"],
+      [2054000000, "2.05G"],
+    ]) {
+      assert.equal(countText(count), shown, String(count));
+      assert.ok(shown.length <= 6, shown);
+    }
   });
 });
