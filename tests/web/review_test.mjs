@@ -365,6 +365,8 @@ describe("an address that names a view", () => {
 
 describe("the readers", () => {
   test("the PGN reader reads past comments, variations, NAGs and move numbers as chess.js does", () => {
+    const Noted = '{Annotated by A.}\n[Event "a"]\n{the round}\n[Round "4"]\n\n1. e4 e5 *';
+    assert.deepEqual(readPgn(Noted).headers, { Event: "a", Round: "4" });
     const game = new Chess();
     game.loadPgn(QueenHung);
     const read = readPgn(QueenHung);
@@ -380,6 +382,8 @@ describe("the readers", () => {
       ['[FEN "4k3/8/8/8/8/8/8/4K2R w K - 0 1"]\n[SetUp "1"]\n\n1. O-O Kd7 *', "O-O Kd7"],
       ['[Event "a"]\n\n1. e4 *\n\n[Event "b"]\n\n1. d4 *', "e4", true],
       ["1. e4 e5\n\n[Event \"b\"]\n1. d4 *", "e4 e5", true],
+      // A comment before the headers, and one among them, is a note on the game.
+      [Noted, "e4 e5"],
     ]) {
       const result = readPgn(text);
       assert.equal(result.moves.map((move) => move.san).join(" "), sans, text);
