@@ -348,6 +348,30 @@ describe("the game's buttons", () => {
 });
 
 describe("an address that names a view", () => {
+  test("changed on the open page, switches the view; the browser's back button goes back", async () => {
+    const page = await openPage(session);
+    await page.waitForFunction(() => document.getElementById("play").dataset.phase === "user", { timeout: Patience });
+    const view = () => page.evaluate(() => document.body.dataset.view);
+    const shown = (name) => page.waitForFunction((name) => document.body.dataset.view === name, { timeout: Patience }, name);
+    await page.goto(`${session.url}#analysis`);
+    await shown("analysis");
+    await page.waitForFunction(() => document.getElementById("analysis").dataset.searching === "true", { timeout: Patience });
+    await page.goto(`${session.url}#review`);
+    await shown("review");
+    assert.equal(await page.$eval("#review-view", (main) => main.hidden), false);
+    await page.goBack();
+    await shown("analysis");
+    await page.goBack();
+    await shown("play");
+    assert.equal(await page.$eval("#analysis-view", (main) => main.hidden), true);
+    // A fragment that names no view leaves the view as it is.
+    await page.goto(`${session.url}#moves`);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await view(), "play");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test("opens the page on that view, at its top", async () => {
     for (const view of ["review", "analysis"]) {
       const page = await session.browser.newPage();
