@@ -431,10 +431,11 @@ function changeLevel() {
   else if (state.game.history().length > 0) replaceLevelNote(note);
 }
 
-// The level's comment on the last move, in place of an earlier one there.
+// The level's comment on the last move, in place of an earlier one there, after any other
+// notes it has.
 function replaceLevelNote(note) {
-  const before = (state.game.getComment() ?? "").split("; ").filter((part) => !part.includes(" plays at level "));
-  state.game.setComment([...before, note].join("; "));
+  const others = (state.game.getComment() ?? "").split("; ").filter((part) => part && !part.includes(" plays at level "));
+  state.game.setComment([...others, note].join("; "));
 }
 
 // A time chosen: the engine hears it at once and plays its next move by it; clocks start

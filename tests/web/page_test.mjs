@@ -656,9 +656,12 @@ describe("playing against the engine", () => {
     // On the player's turn: the lines go at once, before the player's next move.
     await page.select("#level", "2");
     assert.deepEqual(await sent(), ["option UCI_LimitStrength=1", "option UCI_Elo=800"]);
-    ({ headers } = await pgnHeaders());
+    let pgn;
+    ({ headers, pgn } = await pgnHeaders());
     assert.equal(headers.Black, `${name} (level 2)`);
     assert.equal(headers.BlackElo, "753");
+    // Noted on the engine's last move, the one before the first at the new level.
+    assert.match(pgn, /\n1\. e4 \S+ \{Velmo plays at level 2 from here\} \*$/);
     await dragMove(page, "d2", "d4");
     const played = new Chess(position.fen);
     played.move("d4");
@@ -675,13 +678,13 @@ describe("playing against the engine", () => {
     await page.waitForFunction(() => !document.getElementById("move-now").disabled, { timeout: Patience });
     await page.click("#move-now");
     await nextTurn(page, Middlegame);
-    const { headers: after, pgn, game } = await pgnHeaders();
+    const { headers: after, pgn: later, game } = await pgnHeaders();
     assert.equal(after.Black, `${name} (level 4)`);
     assert.equal(after.BlackElo, "1377");
     // The change is noted on the engine's move under way (its next one is the first at the
     // new level), and the PGN still reads.
     assert.equal(game.history().length, 2);
-    assert.match(pgn, new RegExp(`9\\. Qe2 \\S+ \\{Velmo plays at level 4 from here\\}`));
+    assert.match(later, new RegExp(`9\\. Qe2 \\S+ \\{Velmo plays at level 4 from here\\}`));
     // Full strength: the limit off.
     await sent();
     await page.select("#level", "7");
