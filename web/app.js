@@ -540,10 +540,9 @@ function newGame(fen) {
   board.markMove(null);
   $("thinking-note").textContent = "";
   renderThinking();
-  if (game.moves().length === 0) {
-    const mated = game.isCheckmate();
-    finish(mated ? (game.turn() === "w" ? "0-1" : "1-0") : "1/2-1/2",
-      mated ? "the side to move is mated" : "the side to move has no move: stalemate");
+  const ended = setUpEnd(game);
+  if (ended) {
+    finish(ended.result, ended.reason);
   } else if (game.turn() === state.user) {
     state.phase = "user";
     startClock(state.user);
@@ -552,6 +551,18 @@ function newGame(fen) {
   }
   render();
   return true;
+}
+
+// How a game set up from a FEN is over before its first move, or null: a mate, a stalemate,
+// no mate left on the board, or a half-move clock at a hundred.
+function setUpEnd(game) {
+  if (game.isCheckmate()) return { result: game.turn() === "w" ? "0-1" : "1-0", reason: "the side to move is mated" };
+  if (game.isStalemate()) return { result: "1/2-1/2", reason: "the side to move has no move: stalemate" };
+  if (game.isInsufficientMaterial()) return { result: "1/2-1/2", reason: "neither side can mate: insufficient material" };
+  if (game.isDrawByFiftyMoves()) {
+    return { result: "1/2-1/2", reason: "fifty moves each without a capture or a pawn move: the fifty-move rule" };
+  }
+  return null;
 }
 
 // Takes back the player's last move and whatever the engine did after it.

@@ -446,15 +446,15 @@ describe("the page", () => {
     await boardSettled(page);
     assert.equal(await boardPlacement(page), "3Q2k1/5ppp/8/8/8/8/5PPP/6K1");
 
-    // Taking the last knight leaves no mate: the engine's draw line ends the game, and its
-    // move after it is taken back.
-    const knight = "8/8/8/4k3/8/8/3n4/2K5 w - - 0 1";
+    // Taking the knight leaves a lone bishop, which cannot mate: the engine's draw line ends the
+    // game, and its move after it is taken back.
+    const knight = "8/8/8/4k3/8/8/3n4/2K4B w - - 0 1";
     await newGame(page, { colour: "w", fen: knight });
     await dragMove(page, "c1", "d2");
     await nextTurn(page, knight);
     await waitPhase(page, "over");
     assert.equal(await page.$eval("#result", (r) => r.textContent), "1/2-1/2 · Insufficient Material · a draw");
-    assert.equal((await playState(page)).fen, "8/8/8/4k3/8/8/3K4/8 b - - 0 1");
+    assert.equal((await playState(page)).fen, "8/8/8/4k3/8/8/3K4/7B b - - 0 1");
     await page.click("#take-back");
     await waitPhase(page, "user");
     assert.equal((await playState(page)).fen, knight);
@@ -464,6 +464,30 @@ describe("the page", () => {
     await page.click("#set-up");
     assert.match(await page.$eval("#set-up-error", (e) => e.textContent), /king/i);
     assert.equal((await playState(page)).fen, knight);
+  });
+
+  test("a position set up where the game is already drawn ends at once, whoever is to move", async () => {
+    const noMate = "1/2-1/2 · neither side can mate: insufficient material · a draw";
+    for (const [fen, colour, result] of [
+      ["8/8/4k3/8/8/3K4/8/8 w - - 0 1", "w", noMate], // two bare kings, the player to move
+      ["8/8/4k3/8/8/3K4/8/8 w - - 0 1", "b", noMate], // and the engine to move
+      ["8/8/4k3/8/8/3KN3/8/8 b - - 0 1", "w", noMate], // a knight alone cannot mate
+      // The half-move clock the FEN gives has reached a hundred.
+      ["8/8/8/3k4/8/8/8/R3K3 w - - 100 70", "b",
+        "1/2-1/2 · fifty moves each without a capture or a pawn move: the fifty-move rule · a draw"],
+    ]) {
+      await newGame(page, { colour, fen });
+      await waitPhase(page, "over");
+      assert.equal(await page.$eval("#result", (r) => r.textContent), result, fen);
+      // The engine makes no move, and the board takes none.
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal((await playState(page)).fen, fen, fen);
+      const square = new Chess(fen).board().flat().find((piece) => piece?.color === colour).square;
+      await dragMove(page, square, square[0] === "a" ? `b${square[1]}` : `a${square[1]}`);
+      await boardSettled(page);
+      assert.equal((await playState(page)).fen, fen, fen);
+    }
+    assert.deepEqual(page.errors, []);
   });
 
   test("the clock runs for the side to move and the engine moves within it", async () => {
