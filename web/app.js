@@ -232,6 +232,15 @@ function noteOnLastMove(text) {
 
 // ---- What the player does on the player's turn ----
 
+// The player asks to resign: the page asks back first, the game going on meanwhile (a click
+// that missed Offer draw or Hint ends no game).
+function askResign() {
+  if (!inGame() || state.awaiting) return;
+  $("resign-question").textContent = `Resign this game? ${state.shortName} wins it.`;
+  $("resign-dialog").returnValue = ""; // Escape closes it without a value of its own
+  $("resign-dialog").showModal();
+}
+
 // The player resigns: the game ends at once, a search under way ends without a move.
 function resign() {
   if (!inGame()) return;
@@ -781,6 +790,8 @@ function render() {
   $("take-back").disabled = !ready || state.awaiting !== 0 || !canTakeBack();
   $("move-now").disabled = phase !== "engine" || !state.engine?.shared;
   $("resign").disabled = !inGame() || state.awaiting !== 0;
+  // A game that ended while the question was put (a mate, a flag) needs no resigning.
+  if (!inGame() && $("resign-dialog").open) $("resign-dialog").close("");
   $("offer-draw").disabled = !canAsk();
   $("hint").disabled = !canAsk();
   renderMoves();
@@ -811,7 +822,8 @@ $("take-back").addEventListener("click", takeBack);
 $("move-now").addEventListener("click", () => state.phase === "engine" && send("?"));
 $("flip").addEventListener("click", () =>
   turnBoard(orientation === COLOR.white ? COLOR.black : COLOR.white));
-$("resign").addEventListener("click", resign);
+$("resign").addEventListener("click", askResign);
+$("resign-dialog").addEventListener("close", () => $("resign-dialog").returnValue === "resign" && resign());
 $("offer-draw").addEventListener("click", offerDraw);
 $("hint").addEventListener("click", askHint);
 $("level").addEventListener("change", changeLevel);

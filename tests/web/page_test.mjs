@@ -734,10 +734,32 @@ describe("playing against the engine", () => {
     assert.deepEqual(page.errors, []);
   });
 
-  test("resigning ends the game at once, on the player's turn and during the engine's search", async () => {
+  // The question put before resigning, and the answer given to it.
+  async function resign(answer) {
+    await page.click("#resign");
+    await page.waitForSelector("#resign-dialog[open]", { visible: true, timeout: Patience });
+    await page.click(answer === "resign" ? "#resign-yes" : "#resign-no");
+    await page.waitForFunction(() => !document.getElementById("resign-dialog").open, { timeout: Patience });
+  }
+
+  test("resigning asks first, then ends the game at once, on the player's turn and during the engine's search", async () => {
     await newGame(page, { colour: "w", control: "st 1" });
     await sent();
+    // A click on Resign alone ends nothing: the game goes on when the player keeps playing.
     await page.click("#resign");
+    await page.waitForSelector("#resign-dialog[open]", { visible: true, timeout: Patience });
+    assert.match(await text("#resign-question"), /^Resign this game\? Velmo wins it\.$/);
+    assert.deepEqual([(await playState(page)).phase, await sent()], ["user", []]);
+    await page.click("#resign-no");
+    await page.waitForFunction(() => !document.getElementById("resign-dialog").open, { timeout: Patience });
+    assert.deepEqual([(await playState(page)).phase, await sent()], ["user", []]);
+    // Escape is no answer either.
+    await page.click("#resign");
+    await page.waitForSelector("#resign-dialog[open]", { visible: true, timeout: Patience });
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.getElementById("resign-dialog").open, { timeout: Patience });
+    assert.deepEqual([(await playState(page)).phase, await sent()], ["user", []]);
+    await resign("resign");
     await waitPhase(page, "over");
     assert.equal(await text("#result"), "0-1 · White resigns · Velmo wins");
     assert.ok((await sent()).includes("result 0-1 {White resigns}"));
@@ -749,7 +771,7 @@ describe("playing against the engine", () => {
     await page.waitForSelector("#thinking-lines tr", { timeout: Patience });
     await sent();
     const started = Date.now();
-    await page.click("#resign");
+    await resign("resign");
     await waitPhase(page, "over");
     assert.equal(await text("#result"), "1-0 · Black resigns · Velmo wins");
     assert.ok((await sent()).includes("result 1-0 {Black resigns}"));
