@@ -7,7 +7,7 @@ TABLES ?= $(BUILD)/tables
 FUZZ_SECONDS ?= 60
 
 .PHONY: all build run test test-debug bench bench-check bench-tables book tables fuzz soak install \
-  package package-deb package-zip windows test-windows web serve test-web web-screenshot bench-web clean
+  package package-deb package-zip windows test-windows web serve test-web web-screenshot bench-web bench-web-depth clean
 
 all: build
 
@@ -183,6 +183,11 @@ web-screenshot: web
 # page uses, beside the native engine's on as many.
 bench-web: web build
 	node bench/web_speed.mjs $(WEB_BUILD) $(BUILD)/velmo
+
+# The depth the page's analysis engine reaches in 10 seconds on a few of the search bench's
+# positions, on one thread and on all, with the 1 MB hash uci leaves and with the page's own.
+bench-web-depth: web
+	node bench/web_depth.mjs $(WEB_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(DEBUG_BUILD) $(WINDOWS_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD)

@@ -12,9 +12,10 @@ let generation = 0; // counts the searches asked for; a queued one older than th
 let running = null; // { onInfo, done, stopped } of the search under way
 let multiPv = 1; // the engine's MultiPV setting
 
-export const analyserInfo = { name: "Velmo", threads: 1 };
+export const analyserInfo = { name: "Velmo", threads: 1, hash: 1, started: false };
 
-// Resolves with the engine once it has started and answered uci and isready.
+// Resolves with the engine once it has started and answered uci and isready, its hash table
+// the size the page gives it ("uci" leaves it at 1 MB).
 export function startAnalyser() {
   starting ??= (async () => {
     const velmo = await createVelmo();
@@ -25,9 +26,16 @@ export function startAnalyser() {
     analyserInfo.name = (await nameLine).slice(8).trim() || analyserInfo.name;
     await named;
     analyserInfo.threads = velmo.threads ?? 1;
+    analyserInfo.hash = velmo.hash;
     const ready = velmo.waitFor("readyok");
-    velmo.send(["setoption name OwnBook value false", "setoption name MultiPV value 1", "isready"].join("\n"));
+    velmo.send([
+      "setoption name OwnBook value false",
+      "setoption name MultiPV value 1",
+      `setoption name Hash value ${velmo.hash}`,
+      "isready",
+    ].join("\n"));
     await ready;
+    analyserInfo.started = true;
     engine = velmo;
     return velmo;
   })();

@@ -12,7 +12,7 @@ import { analyserInfo, search, startAnalyser, stopSearch } from "./analyser.js";
 import { checkFen } from "./fen-check.js";
 import { movesTo, showTargets } from "./move-input.js";
 import { fillMoveList, sanLine, scoreText, sideToMove, whiteScore } from "./lines.js";
-import { ArrowKind, keyForPage, makeBoard } from "./views.js";
+import { ArrowKind, engineText, keyForPage, makeBoard } from "./views.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -185,8 +185,7 @@ function render() {
   section.dataset.fen = fen;
   $("analysis-status").textContent = statusText(game);
   $("analysis-back").disabled = game.history().length === 0;
-  $("analysis-engine").textContent =
-    `${analyserInfo.name}, ${analyserInfo.threads} thread${analyserInfo.threads === 1 ? "" : "s"}; scores from White's side`;
+  $("analysis-engine").textContent = analyserInfo.started ? `${engineText(analyserInfo)}; scores from White's side` : "";
 
   const body = $("analysis-lines");
   body.replaceChildren();
@@ -222,6 +221,8 @@ function showError(text) {
 function enter() {
   if (state.active) return;
   state.active = true;
+  // The list did not scroll while hidden: its last move into view.
+  $("analysis-moves").scrollTop = $("analysis-moves").scrollHeight;
   if (!state.board) {
     state.board = makeBoard($("analysis-board"), state.game.fen());
     state.board.enableMoveInput(onMoveInput);

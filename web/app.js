@@ -11,7 +11,7 @@ import { ARROW_TYPE } from "./vendor/cm-chessboard/src/extensions/arrows/Arrows.
 import { PROMOTION_DIALOG_RESULT_TYPE } from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
 import { Chess } from "./vendor/chess.js/chess.js";
 import { checkFen } from "./fen-check.js";
-import { fillMoveList, sanLine } from "./lines.js";
+import { countText, fillMoveList, sanLine } from "./lines.js";
 import { movesTo, showTargets } from "./move-input.js";
 import { plotFrame } from "./plot.js";
 import { showView } from "./tabs.js";
@@ -37,6 +37,7 @@ const state = {
   engineName: "Velmo", // with its version once it has said it
   shortName: "Velmo",
   threads: 1, // the threads the engine searches with
+  hash: 0, // the megabytes of its hash tables
   level: defaultLevel(),
   game: new Chess(),
   user: "w",
@@ -230,6 +231,15 @@ function noteOnLastMove(text) {
 }
 
 // ---- What the player does on the player's turn ----
+
+// The player asks to resign: the page asks back first, the game going on meanwhile (a click
+// that missed Offer draw or Hint ends no game).
+function askResign() {
+  if (!inGame() || state.awaiting) return;
+  $("resign-question").textContent = `Resign this game? ${state.shortName} wins it.`;
+  $("resign-dialog").returnValue = ""; // Escape closes it without a value of its own
+  $("resign-dialog").showModal();
+}
 
 // The player resigns: the game ends at once, a search under way ends without a move.
 function resign() {
@@ -430,10 +440,11 @@ function changeLevel() {
   else if (state.game.history().length > 0) replaceLevelNote(note);
 }
 
-// The level's comment on the last move, in place of an earlier one there.
+// The level's comment on the last move, in place of an earlier one there, after any other
+// notes it has.
 function replaceLevelNote(note) {
-  const before = (state.game.getComment() ?? "").split("; ").filter((part) => !part.includes(" plays at level "));
-  state.game.setComment([...before, note].join("; "));
+  const others = (state.game.getComment() ?? "").split("; ").filter((part) => part && !part.includes(" plays at level "));
+  state.game.setComment([...others, note].join("; "));
 }
 
 // A time chosen: the engine hears it at once and plays its next move by it; clocks start
@@ -538,10 +549,9 @@ function newGame(fen) {
   board.markMove(null);
   $("thinking-note").textContent = "";
   renderThinking();
-  if (game.moves().length === 0) {
-    const mated = game.isCheckmate();
-    finish(mated ? (game.turn() === "w" ? "0-1" : "1-0") : "1/2-1/2",
-      mated ? "the side to move is mated" : "the side to move has no move: stalemate");
+  const ended = setUpEnd(game);
+  if (ended) {
+    finish(ended.result, ended.reason);
   } else if (game.turn() === state.user) {
     state.phase = "user";
     startClock(state.user);
@@ -550,6 +560,18 @@ function newGame(fen) {
   }
   render();
   return true;
+}
+
+// How a game set up from a FEN is over before its first move, or null: a mate, a stalemate,
+// no mate left on the board, or a half-move clock at a hundred.
+function setUpEnd(game) {
+  if (game.isCheckmate()) return { result: game.turn() === "w" ? "0-1" : "1-0", reason: "the side to move is mated" };
+  if (game.isStalemate()) return { result: "1/2-1/2", reason: "the side to move has no move: stalemate" };
+  if (game.isInsufficientMaterial()) return { result: "1/2-1/2", reason: "neither side can mate: insufficient material" };
+  if (game.isDrawByFiftyMoves()) {
+    return { result: "1/2-1/2", reason: "fifty moves each without a capture or a pawn move: the fifty-move rule" };
+  }
+  return null;
 }
 
 // Takes back the player's last move and whatever the engine did after it.
@@ -658,13 +680,14 @@ function renderThinking() {
       String(entry.depth),
       scoreText(entry.score),
       entry.seconds.toFixed(1) + " s",
-      entry.nodes.toLocaleString("en"),
+      countText(entry.nodes),
       entry.pv,
     ]) {
       const cell = document.createElement("td");
       cell.textContent = text;
       row.append(cell);
     }
+    row.cells[3].title = `${entry.nodes.toLocaleString("en")} nodes`;
     body.append(row);
   }
 }
@@ -683,9 +706,7 @@ function renderPlot() {
 }
 
 function renderMoves() {
-  const list = $("move-list");
-  fillMoveList(list, state.game.history({ verbose: true }));
-  list.scrollTop = list.scrollHeight;
+  fillMoveList($("move-list"), state.game.history({ verbose: true }));
 }
 
 function clockText(ms) {
@@ -718,7 +739,7 @@ function flashStatus(text, ms = FlashMs) {
 
 function renderEngineName() {
   const threads = `${state.threads} thread${state.threads === 1 ? "" : "s"}`;
-  $("engine-name").textContent = `${state.engineName}, compiled to WebAssembly, ${threads}`;
+  $("engine-name").textContent = `${state.engineName}, compiled to WebAssembly, ${threads}, ${state.hash} MB hash`;
 }
 
 function showSetUpError(text) {
@@ -769,6 +790,8 @@ function render() {
   $("take-back").disabled = !ready || state.awaiting !== 0 || !canTakeBack();
   $("move-now").disabled = phase !== "engine" || !state.engine?.shared;
   $("resign").disabled = !inGame() || state.awaiting !== 0;
+  // A game that ended while the question was put (a mate, a flag) needs no resigning.
+  if (!inGame() && $("resign-dialog").open) $("resign-dialog").close("");
   $("offer-draw").disabled = !canAsk();
   $("hint").disabled = !canAsk();
   renderMoves();
@@ -799,7 +822,8 @@ $("take-back").addEventListener("click", takeBack);
 $("move-now").addEventListener("click", () => state.phase === "engine" && send("?"));
 $("flip").addEventListener("click", () =>
   turnBoard(orientation === COLOR.white ? COLOR.black : COLOR.white));
-$("resign").addEventListener("click", resign);
+$("resign").addEventListener("click", askResign);
+$("resign-dialog").addEventListener("close", () => $("resign-dialog").returnValue === "resign" && resign());
 $("offer-draw").addEventListener("click", offerDraw);
 $("hint").addEventListener("click", askHint);
 $("level").addEventListener("change", changeLevel);
@@ -818,6 +842,10 @@ $("to-analysis").addEventListener("click", () => {
   $("analysis-fen").value = state.game.fen();
   $("analysis-set").click();
 });
+// A list hidden with its view does not scroll: the last move is brought into view on return.
+document.addEventListener("viewchange", (event) => {
+  if (event.detail.view === "play") $("move-list").scrollTop = $("move-list").scrollHeight;
+});
 setInterval(tickClocks, 100);
 // The level selector, showing the visitor's level of the last visit.
 function fillLevels() {
@@ -834,11 +862,16 @@ createVelmo()
   .then((engine) => {
     state.engine = engine;
     state.threads = engine.threads ?? 1;
+    state.hash = engine.hash;
     renderEngineName();
     engine.onLine(onEngineLine);
     const features = engine.waitFor("feature done");
     send("xboard", "protover 2");
-    return features.then(() => newGame(null));
+    // The hash tables fitting the device, in place of the settings file's.
+    return features.then(() => {
+      send(`memory ${engine.hash}`);
+      newGame(null);
+    });
   })
   .catch((error) => {
     $("status").textContent = `The engine did not start: ${error.message}`;

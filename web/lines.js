@@ -54,9 +54,28 @@ export function sideToMove(fen) {
   return fen.split(" ")[1];
 }
 
+// A node count in at most six characters: "98,765" whole below a hundred thousand, then in
+// thousands, millions and billions to three figures ("143k", "1.43M", "14.3M", "143M", "2.05G").
+export function countText(count) {
+  if (count < 1e5) return count.toLocaleString("en");
+  for (const [unit, size] of [["k", 1e3], ["M", 1e6], ["G", 1e9]]) {
+    const scaled = count / size;
+    // Rounded to three figures first: 999,999 is "1.00M", not "1000k".
+    const figures = Number(scaled.toPrecision(3));
+    if (figures < 1000 || unit === "G") {
+      return `${figures >= 100 ? figures.toFixed(0) : figures >= 10 ? figures.toFixed(1) : figures.toFixed(2)}${unit}`;
+    }
+  }
+}
+
 // The list element filled with the moves (chess.js's verbose history), a numbered item a
-// move: White's and Black's SAN, "…" in White's place when the moves begin with Black's.
+// move: White's and Black's SAN, "…" in White's place when the moves begin with Black's. The
+// list is filled anew only when the moves have changed, and then scrolled to its end, the
+// last move in view.
 export function fillMoveList(list, moves) {
+  const key = moves.map((move) => move.lan).join(" ") + (moves[0]?.before ?? "");
+  if (list.dataset.moves === key) return;
+  list.dataset.moves = key;
   list.replaceChildren();
   let item = null;
   for (const move of moves) {
@@ -68,4 +87,5 @@ export function fillMoveList(list, moves) {
     }
     item.append(Object.assign(document.createElement("span"), { textContent: move.san }));
   }
+  list.scrollTop = list.scrollHeight;
 }

@@ -103,6 +103,9 @@ export function readPgn(text) {
       headers[token.name] = token.value;
       continue;
     }
+    // A comment before or among the headers (a note on the game, say) is read past: the
+    // moves have not begun.
+    if (!started && token.type === "comment") continue;
     if (!started) {
       startFen = startPosition(headers, token.line);
       game.load(startFen);

@@ -22,14 +22,50 @@ const PhoneThreads = 4;
 const DeskThreads = 32;
 const MaxThreads = 64;
 
+// The hash table each engine of the page is given, in megabytes: PhoneHash on a phone or a
+// device of SmallDeviceGb gigabytes or less, MiddleHash up to MiddleDeviceGb, DeskHash
+// elsewhere; ?hash=N (1 to MaxHash) gives another size. MaxHash keeps the module within its
+// memory limit (1 GB, cmake/web.cmake) beside what its threads take: each thread a 5 MB stack
+// and a pawn hash of 4 MB, 64 threads 576 MB.
+const PhoneHash = 16;
+const MiddleHash = 32;
+const DeskHash = 64;
+const MaxHash = 256;
+const SmallDeviceGb = 2;
+const MiddleDeviceGb = 4;
+// A screen whose shorter side is below this (in CSS pixels), under a finger, is a phone's.
+const PhoneScreenSide = 600;
+
+function addressNumber(name) {
+  return Number(new URLSearchParams(globalThis.location?.search ?? "").get(name));
+}
+
+// Whether the browser says it runs on a phone: by its own word, its name, or a small screen
+// under a finger.
+export function onPhone() {
+  const nav = globalThis.navigator;
+  if (nav?.userAgentData?.mobile || /Android|iPhone|iPad|Mobi/.test(nav?.userAgent ?? "")) return true;
+  const screen = globalThis.screen;
+  const side = screen ? Math.min(screen.width, screen.height) : Infinity;
+  return side > 0 && side < PhoneScreenSide && globalThis.matchMedia?.("(pointer: coarse)").matches === true;
+}
+
 export function defaultThreads() {
-  const asked = Number(new URLSearchParams(globalThis.location?.search ?? "").get("threads"));
+  const asked = addressNumber("threads");
   if (Number.isInteger(asked) && asked >= 1) return Math.min(asked, MaxThreads);
   const cores = globalThis.navigator?.hardwareConcurrency || 2;
-  const phone =
-    globalThis.navigator?.userAgentData?.mobile ??
-    /Android|iPhone|iPad|Mobi/.test(globalThis.navigator?.userAgent ?? "");
-  return Math.min(phone ? PhoneThreads : DeskThreads, Math.max(2, cores - 1));
+  return Math.min(onPhone() ? PhoneThreads : DeskThreads, Math.max(2, cores - 1));
+}
+
+// navigator.deviceMemory is the device's memory in gigabytes, rounded down to a power of two
+// (Chromium's browsers tell it; the others leave it out, and then the size goes by the screen
+// alone).
+export function defaultHash() {
+  const asked = addressNumber("hash");
+  if (Number.isInteger(asked) && asked >= 1) return Math.min(asked, MaxHash);
+  const gigabytes = globalThis.navigator?.deviceMemory ?? Infinity;
+  if (onPhone() || gigabytes <= SmallDeviceGb) return PhoneHash;
+  return gigabytes <= MiddleDeviceGb ? MiddleHash : DeskHash;
 }
 
 // Resolves once the engine has started: its tables built, the settings file and the book of
@@ -37,7 +73,9 @@ export function defaultThreads() {
 // folder first, such as a velmo.cfg of the page's own; options.workerUrl names the worker;
 // options.shared = false sends the lines as messages even where memory could be shared;
 // options.threads, the threads to search with where memory is shared (defaultThreads()
-// otherwise; without shared memory always one). The engine's threads is the count it took.
+// otherwise; without shared memory always one). The engine's threads is the count it took;
+// its hash, the megabytes of hash table the page gives it (options.hash, else defaultHash()),
+// which the page sets once it has chosen the protocol (UCI's Hash option, xboard's memory).
 export function createVelmo(options = {}) {
   const workerUrl = options.workerUrl ?? new URL("./velmo-worker.js", import.meta.url);
   const worker = new Worker(workerUrl);
@@ -80,6 +118,7 @@ export function createVelmo(options = {}) {
   const velmo = {
     shared,
     threads: 1,
+    hash: options.hash ?? defaultHash(),
 
     // Sends one or more command lines (a text with line feeds is several).
     send(text) {

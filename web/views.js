@@ -1,7 +1,7 @@
 // The page's boards (the game's, the Analysis board's, the Review's), with markers, arrows
 // and the promotion dialog, each saying data-still="false" on its element while its pieces
 // move or it turns (the tests wait for it to be still before a move); the arrows' kinds; what
-// keys the views take.
+// keys the views take; what the views say of their engine.
 import { Chessboard } from "./vendor/cm-chessboard/src/Chessboard.js";
 import { Markers, MARKER_TYPE } from "./vendor/cm-chessboard/src/extensions/markers/Markers.js";
 import { Arrows } from "./vendor/cm-chessboard/src/extensions/arrows/Arrows.js";
@@ -60,4 +60,9 @@ export function keyForPage(event) {
   const target = event.target;
   return !event.altKey && !event.ctrlKey && !event.metaKey &&
     !(target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement);
+}
+
+// An engine's name with its threads and hash: "Velmo 4.12.1, 14 threads, 64 MB hash".
+export function engineText({ name, threads, hash }) {
+  return `${name}, ${threads} thread${threads === 1 ? "" : "s"}, ${hash} MB hash`;
 }

@@ -72,6 +72,45 @@ describe("the engine's threads", () => {
   });
 });
 
+// The analysis engine's table after a search of four million nodes from the start position:
+// "hashfull" (per mille, in the engine's once-a-second progress line) tells a table of the
+// page's size from the 1 MB that "uci" leaves, which those nodes fill.
+describe("the engines' hash tables", () => {
+  let session;
+  before(async () => {
+    session = await openBrowser(buildFolder);
+  });
+  after(() => session?.close());
+
+  test("the game's and the analysis engine take the hash the page gives them, not uci's 1 MB", async () => {
+    const page = await session.browser.newPage();
+    await page.goto(`${session.url}?threads=1`, { waitUntil: "load" });
+    await page.waitForFunction(() => document.getElementById("play").dataset.phase === "user", { timeout: Patience });
+    assert.match(await page.$eval("#engine-name", (e) => e.textContent), /, 1 thread, 64 MB hash$/);
+    const result = await page.evaluate(async (patience) => {
+      const { analyserInfo, startAnalyser } = await import("./analyser.js");
+      const v = await startAnalyser();
+      async function filled() {
+        const progress = v.waitFor((line) => Number(/^info nodes (\d+) .* hashfull \d+/.exec(line)?.[1]) >= 4e6, patience);
+        v.send("ucinewgame\nposition startpos\ngo infinite");
+        const line = await progress;
+        const done = v.waitFor("bestmove", patience);
+        v.send("stop");
+        await done;
+        return Number(/ hashfull (\d+)/.exec(line)[1]);
+      }
+      const given = await filled();
+      v.send("setoption name Hash value 1");
+      const uciDefault = await filled();
+      return { hash: analyserInfo.hash, given, uciDefault };
+    }, Patience);
+    assert.equal(result.hash, 64);
+    assert.ok(result.uciDefault >= 900, `1 MB is full after a second: ${JSON.stringify(result)}`);
+    assert.ok(result.given < 900, `the page's 64 MB is not: ${JSON.stringify(result)}`);
+    await page.close();
+  });
+});
+
 describe("a page without isolation", () => {
   test("runs the engine on one thread, its lines as messages", async () => {
     const session = await openBrowser(buildFolder, { isolated: false });

@@ -9,6 +9,7 @@
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
 import {
   Chess,
@@ -24,6 +25,8 @@ import {
 const buildFolder = path.resolve(process.env.VELMO_WEB_BUILD ?? "build-web");
 const artefacts = path.join(buildFolder, "artefacts");
 const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+const { countText } = await import(pathToFileURL(path.join(buildFolder, "lines.js")));
 
 let session;
 before(async () => {
@@ -443,15 +446,15 @@ describe("the page", () => {
     await boardSettled(page);
     assert.equal(await boardPlacement(page), "3Q2k1/5ppp/8/8/8/8/5PPP/6K1");
 
-    // Taking the last knight leaves no mate: the engine's draw line ends the game, and its
-    // move after it is taken back.
-    const knight = "8/8/8/4k3/8/8/3n4/2K5 w - - 0 1";
+    // Taking the knight leaves a lone bishop, which cannot mate: the engine's draw line ends the
+    // game, and its move after it is taken back.
+    const knight = "8/8/8/4k3/8/8/3n4/2K4B w - - 0 1";
     await newGame(page, { colour: "w", fen: knight });
     await dragMove(page, "c1", "d2");
     await nextTurn(page, knight);
     await waitPhase(page, "over");
     assert.equal(await page.$eval("#result", (r) => r.textContent), "1/2-1/2 · Insufficient Material · a draw");
-    assert.equal((await playState(page)).fen, "8/8/8/4k3/8/8/3K4/8 b - - 0 1");
+    assert.equal((await playState(page)).fen, "8/8/8/4k3/8/8/3K4/7B b - - 0 1");
     await page.click("#take-back");
     await waitPhase(page, "user");
     assert.equal((await playState(page)).fen, knight);
@@ -461,6 +464,30 @@ describe("the page", () => {
     await page.click("#set-up");
     assert.match(await page.$eval("#set-up-error", (e) => e.textContent), /king/i);
     assert.equal((await playState(page)).fen, knight);
+  });
+
+  test("a position set up where the game is already drawn ends at once, whoever is to move", async () => {
+    const noMate = "1/2-1/2 · neither side can mate: insufficient material · a draw";
+    for (const [fen, colour, result] of [
+      ["8/8/4k3/8/8/3K4/8/8 w - - 0 1", "w", noMate], // two bare kings, the player to move
+      ["8/8/4k3/8/8/3K4/8/8 w - - 0 1", "b", noMate], // and the engine to move
+      ["8/8/4k3/8/8/3KN3/8/8 b - - 0 1", "w", noMate], // a knight alone cannot mate
+      // The half-move clock the FEN gives has reached a hundred.
+      ["8/8/8/3k4/8/8/8/R3K3 w - - 100 70", "b",
+        "1/2-1/2 · fifty moves each without a capture or a pawn move: the fifty-move rule · a draw"],
+    ]) {
+      await newGame(page, { colour, fen });
+      await waitPhase(page, "over");
+      assert.equal(await page.$eval("#result", (r) => r.textContent), result, fen);
+      // The engine makes no move, and the board takes none.
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal((await playState(page)).fen, fen, fen);
+      const square = new Chess(fen).board().flat().find((piece) => piece?.color === colour).square;
+      await dragMove(page, square, square[0] === "a" ? `b${square[1]}` : `a${square[1]}`);
+      await boardSettled(page);
+      assert.equal((await playState(page)).fen, fen, fen);
+    }
+    assert.deepEqual(page.errors, []);
   });
 
   test("the clock runs for the side to move and the engine moves within it", async () => {
@@ -489,6 +516,74 @@ describe("the page", () => {
     const { fen } = await nextTurn(page, StartFen);
     await page.click("#copy-fen");
     assert.equal(await page.$eval("#export", (area) => area.value), fen);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("a position set up with its own counters goes on from them: FEN, PGN, Analysis, Review", async () => {
+    const fen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 12 40";
+    await newGame(page, { colour: "w", control: "st 1", fen });
+    await dragMove(page, "d1", "e2");
+    const { fen: after } = await nextTurn(page, fen);
+    const game = new Chess(fen);
+    game.move("Qe2");
+    const reply = game.moves({ verbose: true }).find((move) => move.after === after);
+    assert.ok(reply, after);
+    const clock = reply.captured || reply.piece === "p" ? 0 : 14;
+    assert.equal(after.split(" ").slice(4).join(" "), `${clock} 41`);
+    await page.click("#copy-fen");
+    assert.equal(await page.$eval("#export", (area) => area.value), after);
+    await page.click("#copy-pgn");
+    const pgn = await page.$eval("#export", (area) => area.value);
+    assert.ok(pgn.includes(`[FEN "${fen}"]`), pgn);
+    assert.ok(pgn.endsWith(`\n40. Qe2 ${reply.san} *`), pgn);
+    assert.equal(await page.$eval("#move-list li", (item) => item.value), 40);
+
+    await page.click("#to-analysis");
+    await page.waitForFunction((after) => document.getElementById("analysis").dataset.fen === after, { timeout: Patience }, after);
+    assert.equal(await page.$eval("#analysis-fen", (input) => input.value), after);
+    await page.click('#tabs [data-tab="play"]');
+    await page.click("#to-review");
+    await page.waitForFunction(() => document.getElementById("review").dataset.state !== "empty", { timeout: Patience });
+    await page.click("#review-first");
+    assert.equal(await page.$eval("#review", (review) => review.dataset.fen), fen);
+    await page.click("#review-last");
+    assert.equal(await page.$eval("#review", (review) => review.dataset.fen), after);
+    await page.click('#tabs [data-tab="play"]');
+    assert.deepEqual(page.errors, []);
+  });
+
+  // Behind a wall of locked pawns (nothing to take, no pawn that moves) the kings walk: the
+  // player's visits each square at most twice, so no position comes three times, and fifty
+  // moves are far off. The engine at level 1 answers at once.
+  test("a long game's moves scroll down in their list, the last move in view", async () => {
+    const fen = "4k3/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/8/4K3 w - - 0 1";
+    const Moves = 30;
+    await newGame(page, { colour: "w", control: "st 1", fen, level: "1" });
+    const visits = new Map();
+    let position = fen;
+    for (let number = 1; number <= Moves; number++) {
+      const moves = new Chess(position).moves({ verbose: true });
+      const move = moves.reduce((best, move) => ((visits.get(move.to) ?? 0) < (visits.get(best.to) ?? 0) ? move : best));
+      visits.set(move.to, (visits.get(move.to) ?? 0) + 1);
+      await clickMove(page, move.from, move.to);
+      const next = await nextTurn(page, position);
+      assert.equal(next.phase, "user", next.fen);
+      position = next.fen;
+    }
+    const list = await page.$eval("#move-list", (list) => {
+      const box = list.getBoundingClientRect();
+      const last = list.lastElementChild.getBoundingClientRect();
+      return {
+        items: list.children.length,
+        number: list.lastElementChild.value,
+        scrolls: list.scrollHeight > list.clientHeight,
+        sideways: list.scrollWidth - list.clientWidth,
+        lastInView: last.top >= box.top - 1 && last.bottom <= box.bottom + 1 && last.left >= box.left && last.right <= box.right + 1,
+      };
+    });
+    assert.deepEqual(list, { items: Moves, number: Moves, scrolls: true, sideways: 0, lastInView: true });
+    const moves = await (await page.$("#moves")).boundingBox();
+    await keepScreenshot(page, "long-game-moves.png", { clip: moves, captureBeyondViewport: true });
     assert.deepEqual(page.errors, []);
   });
 });
@@ -560,7 +655,8 @@ describe("playing against the engine", () => {
     }));
     assert.match(name, /^Velmo \d+\.\d+\.\d+$/);
     assert.ok(Number.isInteger(threads) && threads >= 1, String(threads));
-    assert.equal(header, `${name}, compiled to WebAssembly, ${threads} thread${threads === 1 ? "" : "s"}`);
+    // This desktop's browser tells of more than 4 GB: the hash tables take 64 MB.
+    assert.equal(header, `${name}, compiled to WebAssembly, ${threads} thread${threads === 1 ? "" : "s"}, 64 MB hash`);
     // The level chosen is kept for the next visit.
     await fresh.select("#level", "5");
     await fresh.reload({ waitUntil: "load" });
@@ -584,9 +680,12 @@ describe("playing against the engine", () => {
     // On the player's turn: the lines go at once, before the player's next move.
     await page.select("#level", "2");
     assert.deepEqual(await sent(), ["option UCI_LimitStrength=1", "option UCI_Elo=800"]);
-    ({ headers } = await pgnHeaders());
+    let pgn;
+    ({ headers, pgn } = await pgnHeaders());
     assert.equal(headers.Black, `${name} (level 2)`);
     assert.equal(headers.BlackElo, "753");
+    // Noted on the engine's last move, the one before the first at the new level.
+    assert.match(pgn, /\n1\. e4 \S+ \{Velmo plays at level 2 from here\} \*$/);
     await dragMove(page, "d2", "d4");
     const played = new Chess(position.fen);
     played.move("d4");
@@ -603,13 +702,13 @@ describe("playing against the engine", () => {
     await page.waitForFunction(() => !document.getElementById("move-now").disabled, { timeout: Patience });
     await page.click("#move-now");
     await nextTurn(page, Middlegame);
-    const { headers: after, pgn, game } = await pgnHeaders();
+    const { headers: after, pgn: later, game } = await pgnHeaders();
     assert.equal(after.Black, `${name} (level 4)`);
     assert.equal(after.BlackElo, "1377");
     // The change is noted on the engine's move under way (its next one is the first at the
     // new level), and the PGN still reads.
     assert.equal(game.history().length, 2);
-    assert.match(pgn, new RegExp(`9\\. Qe2 \\S+ \\{Velmo plays at level 4 from here\\}`));
+    assert.match(later, new RegExp(`9\\. Qe2 \\S+ \\{Velmo plays at level 4 from here\\}`));
     // Full strength: the limit off.
     await sent();
     await page.select("#level", "7");
@@ -635,10 +734,32 @@ describe("playing against the engine", () => {
     assert.deepEqual(page.errors, []);
   });
 
-  test("resigning ends the game at once, on the player's turn and during the engine's search", async () => {
+  // The question put before resigning, and the answer given to it.
+  async function resign(answer) {
+    await page.click("#resign");
+    await page.waitForSelector("#resign-dialog[open]", { visible: true, timeout: Patience });
+    await page.click(answer === "resign" ? "#resign-yes" : "#resign-no");
+    await page.waitForFunction(() => !document.getElementById("resign-dialog").open, { timeout: Patience });
+  }
+
+  test("resigning asks first, then ends the game at once, on the player's turn and during the engine's search", async () => {
     await newGame(page, { colour: "w", control: "st 1" });
     await sent();
+    // A click on Resign alone ends nothing: the game goes on when the player keeps playing.
     await page.click("#resign");
+    await page.waitForSelector("#resign-dialog[open]", { visible: true, timeout: Patience });
+    assert.match(await text("#resign-question"), /^Resign this game\? Velmo wins it\.$/);
+    assert.deepEqual([(await playState(page)).phase, await sent()], ["user", []]);
+    await page.click("#resign-no");
+    await page.waitForFunction(() => !document.getElementById("resign-dialog").open, { timeout: Patience });
+    assert.deepEqual([(await playState(page)).phase, await sent()], ["user", []]);
+    // Escape is no answer either.
+    await page.click("#resign");
+    await page.waitForSelector("#resign-dialog[open]", { visible: true, timeout: Patience });
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.getElementById("resign-dialog").open, { timeout: Patience });
+    assert.deepEqual([(await playState(page)).phase, await sent()], ["user", []]);
+    await resign("resign");
     await waitPhase(page, "over");
     assert.equal(await text("#result"), "0-1 · White resigns · Velmo wins");
     assert.ok((await sent()).includes("result 0-1 {White resigns}"));
@@ -650,7 +771,7 @@ describe("playing against the engine", () => {
     await page.waitForSelector("#thinking-lines tr", { timeout: Patience });
     await sent();
     const started = Date.now();
-    await page.click("#resign");
+    await resign("resign");
     await waitPhase(page, "over");
     assert.equal(await text("#result"), "1-0 · Black resigns · Velmo wins");
     assert.ok((await sent()).includes("result 1-0 {Black resigns}"));
@@ -828,8 +949,9 @@ describe("playing against the engine", () => {
 });
 
 describe("a phone-sized screen", () => {
-  test("the board fits the screen and takes moves by taps", async () => {
+  test("the board fits the screen and takes moves by taps; the engine takes a phone's hash and threads", async () => {
     const page = await openReadyPage({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    assert.match(await page.$eval("#engine-name", (e) => e.textContent), /, [1-4] threads?, 16 MB hash$/);
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(overflow <= 0, `the page is ${overflow} pixels wider than the screen`);
     const box = await (await page.$("#board")).boundingBox();
@@ -843,5 +965,27 @@ describe("a phone-sized screen", () => {
     await keepScreenshot(page, "phone.png", { fullPage: true });
     assert.deepEqual(page.errors, []);
     await page.close();
+  });
+});
+
+// ---- The thinking table's node counts, in node ----
+
+describe("the thinking table's node counts", () => {
+  test("fit their column: whole below a hundred thousand, then three figures and a unit", () => {
+    for (const [count, shown] of [
+      [0, "0"],
+      [99999, "99,999"],
+      [100000, "100k"],
+      [987654, "988k"],
+      [999999, "1.00M"],
+      [1234567, "1.23M"],
+      [14349000, "14.3M"],
+      [143000000, "143M"],
+      [999999999, "1.00G"],
+      [2054000000, "2.05G"],
+    ]) {
+      assert.equal(countText(count), shown, String(count));
+      assert.ok(shown.length <= 6, shown);
+    }
   });
 });

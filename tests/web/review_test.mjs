@@ -113,6 +113,8 @@ describe("the analysis board", () => {
   test("its lines and arrows follow the line count and each move, and step back", async () => {
     await page.select("#analysis-multipv", "3");
     checkLines(await analysisLines(page, StartFen, 3), StartFen, 3);
+    assert.match(await page.$eval("#analysis-engine", (e) => e.textContent),
+      /^Velmo \d+\.\d+\.\d+, \d+ threads?, 64 MB hash; scores from White's side$/);
 
     // Both sides' moves, by drag and by click; the lines follow each at once.
     await dragMove(page, "e2", "e4", "analysis-board");
@@ -346,6 +348,30 @@ describe("the game's buttons", () => {
 });
 
 describe("an address that names a view", () => {
+  test("changed on the open page, switches the view; the browser's back button goes back", async () => {
+    const page = await openPage(session);
+    await page.waitForFunction(() => document.getElementById("play").dataset.phase === "user", { timeout: Patience });
+    const view = () => page.evaluate(() => document.body.dataset.view);
+    const shown = (name) => page.waitForFunction((name) => document.body.dataset.view === name, { timeout: Patience }, name);
+    await page.goto(`${session.url}#analysis`);
+    await shown("analysis");
+    await page.waitForFunction(() => document.getElementById("analysis").dataset.searching === "true", { timeout: Patience });
+    await page.goto(`${session.url}#review`);
+    await shown("review");
+    assert.equal(await page.$eval("#review-view", (main) => main.hidden), false);
+    await page.goBack();
+    await shown("analysis");
+    await page.goBack();
+    await shown("play");
+    assert.equal(await page.$eval("#analysis-view", (main) => main.hidden), true);
+    // A fragment that names no view leaves the view as it is.
+    await page.goto(`${session.url}#moves`);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await view(), "play");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test("opens the page on that view, at its top", async () => {
     for (const view of ["review", "analysis"]) {
       const page = await session.browser.newPage();
@@ -363,6 +389,8 @@ describe("an address that names a view", () => {
 
 describe("the readers", () => {
   test("the PGN reader reads past comments, variations, NAGs and move numbers as chess.js does", () => {
+    const Noted = '{Annotated by A.}\n[Event "a"]\n{the round}\n[Round "4"]\n\n1. e4 e5 *';
+    assert.deepEqual(readPgn(Noted).headers, { Event: "a", Round: "4" });
     const game = new Chess();
     game.loadPgn(QueenHung);
     const read = readPgn(QueenHung);
@@ -378,6 +406,8 @@ describe("the readers", () => {
       ['[FEN "4k3/8/8/8/8/8/8/4K2R w K - 0 1"]\n[SetUp "1"]\n\n1. O-O Kd7 *', "O-O Kd7"],
       ['[Event "a"]\n\n1. e4 *\n\n[Event "b"]\n\n1. d4 *', "e4", true],
       ["1. e4 e5\n\n[Event \"b\"]\n1. d4 *", "e4 e5", true],
+      // A comment before the headers, and one among them, is a note on the game.
+      [Noted, "e4 e5"],
     ]) {
       const result = readPgn(text);
       assert.equal(result.moves.map((move) => move.san).join(" "), sans, text);
