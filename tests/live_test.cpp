@@ -228,6 +228,21 @@ TEST(LiveUci, StopEndsALongSearchAtOnce) {
   EXPECT_TRUE(engine.Comes(BestMove, AtOnce));
 }
 
+// A new table of gigabytes is had at once (its memory is taken as it is used): the line after
+// "setoption name Hash" is heard without waiting for it, and the search after it plays.
+TEST(LiveUci, LargeHashIsSetAtOnce) {
+  LiveEngine engine;
+  StartUci(engine);
+  engine.Send("setoption name Hash value 4096\nisready\n");
+  const double took = engine.WaitFor("^readyok$", 30);
+  EXPECT_GE(took, 0);
+  EXPECT_LE(took, AtOnce);
+  engine.Send("position startpos\ngo depth 6\n");
+  EXPECT_TRUE(engine.Comes(BestMove, 10));
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Exit(AtOnce), 0);
+}
+
 // "quit" ends an infinite search and the program, with no move; during a timed search it is
 // carried out after the move (a transcript shows that).
 TEST(LiveUci, QuitEndsAnInfiniteSearch) {

@@ -379,9 +379,15 @@ const std::string& DataFolder() {
   return folder;
 }
 
-void* AllocateTable(size_t bytes) { return bytes ? std::calloc(bytes, 1) : nullptr; }
+// Committed pages are zero until first written and are taken as the search reaches them, so a
+// large table is had at once; a size beyond what the system can commit is refused.
+void* AllocateTable(size_t bytes) {
+  return bytes ? VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) : nullptr;
+}
 
-void FreeTable(void* table) { std::free(table); }
+void FreeTable(void* table, size_t) {
+  if (table) VirtualFree(table, 0, MEM_RELEASE);
+}
 
 }  // namespace velmo::platform
 
