@@ -118,10 +118,13 @@ constexpr int64_t PagesBetweenLooks = 512;  // a stop is seen within a couple of
 std::vector<std::thread> Warmers;
 std::atomic<bool> WarmingStop = false;
 
+// A page whose first entry the index cannot reach (a size that is no power of two leaves gaps
+// under the mask) is left alone: no search would ever take it.
 void WarmPages(TTEntry* table, int64_t first, int64_t end) {
+  first -= first % EntriesPerPage;
   for (int64_t i = first, pages = 0; i < end; i += EntriesPerPage) {
     if (++pages % PagesBetweenLooks == 0 && WarmingStop.load(std::memory_order_relaxed)) return;
-    table[i].Data.fetch_or(0, std::memory_order_relaxed);
+    if ((uint64_t(i) & ~TTMask) == 0) table[i].Data.fetch_or(0, std::memory_order_relaxed);
   }
 }
 
