@@ -31,6 +31,12 @@ bool InputLineWaiting();
 // neither may end the program.
 void IgnoreFrontEndSignals();
 
+// ---- Processors ----
+
+// The processors this program may run on now (those its affinity allows, where the system
+// tells), at least 1.
+int ProcessorsAvailable();
+
 // ---- Files and folders ----
 
 // The separator the settings file and the table option write between folder and file.

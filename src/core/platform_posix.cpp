@@ -5,17 +5,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "core/platform.h"
 #include "core/platform_input.h"
@@ -74,6 +77,14 @@ void WriteOutputLine(const char* text, size_t size) {
 void IgnoreFrontEndSignals() {
   std::signal(SIGINT, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+}
+
+int ProcessorsAvailable() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+#endif
+  return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 bool IsRegularFile(const char* path) {

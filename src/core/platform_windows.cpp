@@ -12,6 +12,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/platform.h"
@@ -265,6 +267,17 @@ void WriteOutputLine(const char* text, size_t size) {
 void IgnoreFrontEndSignals() {
   // Ctrl-C and Ctrl-Break at the console; a closed output pipe only makes writes fail.
   SetConsoleCtrlHandler(IgnoreInterrupt, TRUE);
+}
+
+// ---- Processors ----
+
+int ProcessorsAvailable() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+    return std::popcount(uint64_t(process));
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return std::max(1, int(info.dwNumberOfProcessors));
 }
 
 // ---- Files and folders ----
