@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The cost of UCI's Hash option: for each size, the time from "setoption name Hash" to the
 "readyok" of the "isready" sent with it (a new table), the node rate of the first search after
-it, and the same again for the size set a second time (the table kept and emptied).
+it, and the same again for the size set a second time (the table kept and emptied). With
+--pause the search starts that long after the readyok, as a GUI's first search comes some time
+after its settings.
 
 Usage: bench/hash_resize_bench.py [ENGINE] [--sizes MB,MB,...] [--movetime MS] [--threads N]
-(build/velmo, sizes 1,16,64,256,1024,4096, 2000 ms and 1 thread unless given)."""
+                                  [--pause MS]
+(build/velmo, sizes 1,16,64,256,1024,4096, 2000 ms, 1 thread and no pause unless given)."""
 import argparse
 import os
 import re
@@ -19,10 +22,11 @@ def main():
     parser.add_argument("--sizes", default="1,16,64,256,1024,4096")
     parser.add_argument("--movetime", type=int, default=2000)
     parser.add_argument("--threads", type=int, default=1)
+    parser.add_argument("--pause", type=int, default=0)
     args = parser.parse_args()
     engine = os.path.abspath(args.engine)
     print(f"{engine}: Hash set with isready, then go movetime {args.movetime} "
-          f"on {args.threads} thread(s)")
+          f"on {args.threads} thread(s) after {args.pause} ms")
     print(f"{'Hash MB':>8} {'readyok ms':>11} {'first nps':>11}   "
           f"{'again: readyok ms':>17} {'nps':>11}")
     for size in [int(s) for s in args.sizes.split(",")]:
@@ -41,6 +45,7 @@ def main():
                 session.send(f"setoption name Hash value {size}\nisready")
                 session.wait("readyok")
                 ready = (time.monotonic() - start) * 1000
+                time.sleep(args.pause / 1000)
                 session.send("ucinewgame\nposition startpos moves e2e4 e7e5 g1f3 b8c6")
                 session.send(f"go movetime {args.movetime}")
                 figures += [ready, session.search_rate()]

@@ -1,5 +1,6 @@
 // The helper threads: started with the option, waiting between searches, each taking a copy of
-// the main thread's root position when a search begins.
+// the main thread's root position when a search begins, and taking turns at the processors
+// when there are more of them than processors.
 #include "search/threads.h"
 
 #include <algorithm>
