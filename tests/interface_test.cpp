@@ -223,6 +223,61 @@ TEST_F(Settings, UciOptionsSizeTheTables) {
   EXPECT_EQ(TTEntries, 32768);
 }
 
+// xboard's memory bounds every table of every thread: the pawn hashes of all the threads take
+// a sixteenth of it (1 to 8 MB), each thread's the same power of two of entries (the helpers
+// take the main thread's size), and the transposition table the rest. "memory" and "cores"
+// give the same sizes in either order, and a change of cores keeps a table whose size stays,
+// contents and all.
+TEST_F(Settings, XboardMemoryBoundsTheTablesOfEveryThread) {
+  struct Case {
+    long long memory;
+    int cores;
+    int64_t hash, pawns;  // entries
+  };
+  const Case cases[] = {
+      {64, 1, 1966080, 262144},        // 60 MB and 4 MB, as ever
+      {64, 32, 1966080, 8192},         // 4 MB over 32 threads: 128 KB each
+      {64, 3, 1998848, 65536},         // a third of 4 MB rounded down: 1 MB each, 61 MB left
+      {40, 1, 1245184, 131072},        // 38 MB and 2 MB
+      {48, 1, 1507328, 131072},        // a sixteenth of 3 MB rounded down to 2 MB, 46 MB left
+      {256, 256, 8126464, 2048},       // 8 MB over 256 threads, 248 MB left
+      {16, 256, 491520, 256},          // 1 MB over 256 threads: 4 KB each
+      {1024, 8, 1016 * 32768, 65536},  // at most 8 MB for the pawn hashes: 1 MB each
+  };
+  testing::internal::CaptureStdout();
+  DispatchCommand("xboard");
+  testing::internal::GetCapturedStdout();
+  for (const Case& c : cases) {
+    for (const bool coresFirst : {false, true}) {
+      const std::string memory = "memory " + std::to_string(c.memory);
+      const std::string cores = "cores " + std::to_string(c.cores);
+      DispatchCommand(coresFirst ? cores : memory);
+      DispatchCommand(coresFirst ? memory : cores);
+      EXPECT_EQ(SearchThreadCount(), c.cores);
+      EXPECT_EQ(TTEntries, c.hash) << memory << ", " << cores << (coresFirst ? " first" : "");
+      EXPECT_EQ(PawnHashEntries, c.pawns) << memory << ", " << cores;
+      if (c.memory >= 16) {
+        const int64_t bytes = 2 * TTEntries * 16 + c.cores * PawnHashEntries * 16;
+        EXPECT_LE(bytes, c.memory << 20) << memory << ", " << cores;
+      }
+    }
+  }
+  // From 1 to 32 cores under 64 MB only the pawn hash changes: the table keeps its entries.
+  DispatchCommand("memory 64");
+  DispatchCommand("cores 1");
+  TTables[White][7].Check = 0x5678;
+  DispatchCommand("cores 32");
+  EXPECT_EQ(TTables[White][7].Check, 0x5678u);
+  EXPECT_EQ(PawnHashEntries, 8192);
+  DispatchCommand("cores 3");  // a table of another size, empty
+  EXPECT_EQ(TTables[White][7].Check, 0u);
+  // A size set otherwise (the UCI option) takes the tables out of memory's hands.
+  SetHashMegabytes(2);
+  DispatchCommand("cores 4");
+  EXPECT_EQ(TTEntries, 65536);
+  SetSearchThreads(1);
+}
+
 // The time-control and protocol tests change the interface's state; each gets it back as it
 // was.
 class InterfaceStateKept : public testing::Test {

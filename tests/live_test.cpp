@@ -1,15 +1,18 @@
 // Dialogues with the built program while it thinks: lines written to it during a search and
 // its answers read with their times (stop, isready, ponderhit, quit, go infinite and go
-// nodes in UCI; move now, analysis and its status line in xboard). The bounds are generous,
+// nodes in UCI; move now, analysis and its status line in xboard; far more threads than
+// processors). The bounds are generous,
 // for a loaded two-core machine: they tell an answer at once from one after the search.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -228,6 +231,21 @@ TEST(LiveUci, StopEndsALongSearchAtOnce) {
   EXPECT_TRUE(engine.Comes(BestMove, AtOnce));
 }
 
+// A new table of gigabytes is had at once (its memory is taken as it is used): the line after
+// "setoption name Hash" is heard without waiting for it, and the search after it plays.
+TEST(LiveUci, LargeHashIsSetAtOnce) {
+  LiveEngine engine;
+  StartUci(engine);
+  engine.Send("setoption name Hash value 4096\nisready\n");
+  const double took = engine.WaitFor("^readyok$", 30);
+  EXPECT_GE(took, 0);
+  EXPECT_LE(took, AtOnce);
+  engine.Send("position startpos\ngo depth 6\n");
+  EXPECT_TRUE(engine.Comes(BestMove, 10));
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Exit(AtOnce), 0);
+}
+
 // "quit" ends an infinite search and the program, with no move; during a timed search it is
 // carried out after the move (a transcript shows that).
 TEST(LiveUci, QuitEndsAnInfiniteSearch) {
@@ -417,5 +435,56 @@ TEST(LiveThreads, NodesCountEveryThread) {
     if (std::regex_search(line, nodes, std::regex(" nodes ([0-9]+) "))) {
       EXPECT_LE(std::stoll(nodes[1]), 200000 * 5 / 2) << line;
     }
+  }
+}
+
+namespace {
+
+// The processors of this process cut down to its first two while it lives (a program started
+// meanwhile keeps them), the whole set given back after.
+class TwoProcessors {
+ public:
+  TwoProcessors() {
+    if (sched_getaffinity(0, sizeof saved_, &saved_) != 0) return;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; cpu++)
+      if (CPU_ISSET(cpu, &saved_)) CPU_SET(cpu, &two), kept++;
+    pinned_ = sched_setaffinity(0, sizeof two, &two) == 0;
+  }
+  ~TwoProcessors() {
+    if (pinned_) sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+
+ private:
+  cpu_set_t saved_;
+  bool pinned_ = false;
+};
+
+}  // namespace
+
+// Far more threads than processors (256 on two): the main thread keeps its clock and hears
+// "stop" as on one thread, whatever the helpers do (it once waited for the processor behind
+// them: a 200 ms search answered after up to 1.9 s, a stop after up to 1.4 s).
+TEST(LiveThreads, TheClockHoldsWithFarMoreThreadsThanProcessors) {
+  std::optional<TwoProcessors> pinned(std::in_place);
+  LiveEngine engine;
+  pinned.reset();
+  StartUci(engine);
+  engine.Send("setoption name Threads value 256\nisready\n");
+  ASSERT_TRUE(engine.Comes("^readyok$", 10));
+  for (int search = 0; search < 3; search++) {
+    engine.Send("ucinewgame\nposition startpos moves e2e4 e7e5\nisready\n");
+    ASSERT_TRUE(engine.Comes("^readyok$", AtOnce));
+    engine.Send("go movetime 200\n");
+    const double took = engine.WaitFor(BestMove, 10);
+    EXPECT_GE(took, 0.2 - 0.05) << search;
+    EXPECT_LE(took, 0.2 + 1) << search;
+    engine.Send("go infinite\n");
+    EXPECT_FALSE(engine.Comes("^bestmove", 0.5)) << search;
+    engine.Send("stop\n");
+    const double stopped = engine.WaitFor(BestMove, 10);
+    EXPECT_GE(stopped, 0) << search;
+    EXPECT_LE(stopped, 1) << search;
   }
 }

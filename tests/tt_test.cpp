@@ -275,6 +275,33 @@ TEST_F(TranspositionTable, RefusedSizeKeepsThePreviousTable) {
   }
 }
 
+// A large new table comes as the system gives it, zeroed and unwritten, and is empty: no key
+// finds a score or a move there, key 0 (which an all-zero entry matches) included. Its pages
+// are taken by threads in the background meanwhile: what is stored then stays. A new game's
+// clear and the same size asked for again work on a few threads, over the whole table.
+TEST_F(TranspositionTable, WarmedTablesKeepEveryStore) {
+  ASSERT_TRUE(AllocateTT(int64_t(1) << 22));
+  // Keys of slots spread over the whole table, no two the same.
+  const auto keyOf = [](int i) {
+    return (KeyA & ~uint64_t(0xffffffff)) | ((uint64_t(i) * 1048573) & TTMask);
+  };
+  for (const uint64_t key : {uint64_t(0), KeyA, ~KeyA}) {
+    const Probe p = Look(White, key, 1);
+    EXPECT_EQ(p.score, NoTableScore) << key;
+    EXPECT_EQ(p.hashMove, key == 0 ? 0 : Untouched) << key;
+  }
+  for (int i = 0; i < 4000; i++) Put(i % 2, keyOf(i), 1 + i % 50, i - 2000);
+  for (int i = 0; i < 4000; i++) EXPECT_EQ(Look(i % 2, keyOf(i), 1).score, i - 2000) << i;
+  ClearTT();  // a new game, on a few threads: the moves stay, the scores go
+  for (int i = 0; i < 4000; i += 7) {
+    const Probe p = Look(i % 2, keyOf(i), 1);
+    EXPECT_EQ(p.score, NoTableScore) << i;
+    EXPECT_EQ(Move(p.hashMove), MoveA) << i;
+  }
+  ASSERT_TRUE(ReallocateTT(int64_t(1) << 22));
+  for (int i = 0; i < 4000; i += 97) EXPECT_EQ(Look(i % 2, keyOf(i), 1).hashMove, Untouched) << i;
+}
+
 TEST_F(TranspositionTable, WithoutATableNothingHits) {
   FreeTT();
   EXPECT_EQ(TTEntries, 0);

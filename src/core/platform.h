@@ -38,6 +38,12 @@ bool InputLineWaiting();
 // pipe must not kill it with a signal either (the engine ends on its own, above).
 void IgnoreFrontEndSignals();
 
+// ---- Processors ----
+
+// The processors this program may run on now (those its affinity allows, where the system
+// tells), at least 1.
+int ProcessorsAvailable();
+
 // ---- Files and folders ----
 
 // The separator the settings file and the table option write between folder and file.
@@ -98,10 +104,13 @@ constexpr bool ArrayBytes(int64_t count, size_t entrySize, size_t& bytes,
   return true;
 }
 
-// A zeroed block for one of the hash tables, or nullptr. The tables are read at random all
-// through the search, so where the system offers them the block is backed by large pages:
-// with small ones nearly every probe also misses the address translation cache.
+// A zeroed block for one of the hash tables, or nullptr when the system cannot give it. Where
+// the system gives memory zeroed (fresh pages), the block is not written here: its pages are
+// taken as the search first touches them, so a large table is had at once. The tables are read
+// at random all through the search, so where the system offers them the block is backed by
+// large pages: with small ones nearly every probe also misses the address translation cache.
 void* AllocateTable(size_t bytes);
-void FreeTable(void* table);  // nullptr is ignored
+// Gives back a block of AllocateTable's, with the size it was asked for (nullptr is ignored).
+void FreeTable(void* table, size_t bytes);
 
 }  // namespace velmo::platform

@@ -5,16 +5,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "core/platform.h"
 #include "core/platform_input.h"
@@ -110,6 +114,14 @@ void IgnoreFrontEndSignals() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+int ProcessorsAvailable() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+#endif
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 bool IsRegularFile(const char* path) {
   struct stat info;
   return StatOf(path, info) && S_ISREG(info.st_mode);
@@ -187,20 +199,64 @@ const std::string& DataFolder() {
   return folder;
 }
 
+namespace {
+
+// Aligned to the large page, so that the block starts on one and the system can back it with
+// them when asked.
+constexpr size_t LargePage = size_t(2) << 20;
+
+#ifndef __EMSCRIPTEN__
+// A table's block in whole pages of the system.
+size_t MappedBytes(size_t bytes) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+#endif
+
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's memory only grows and a freed block is handed out again as it was: the block is
+// cleared here.
 void* AllocateTable(size_t bytes) {
-  // Aligned to the large page, so that the block starts on one and the system can back it with
-  // them when asked.
-  constexpr size_t LargePage = size_t(2) << 20;
   void* table = nullptr;
   if (bytes == 0 || posix_memalign(&table, LargePage, bytes) != 0) return nullptr;
-#ifdef MADV_HUGEPAGE
-  if (bytes >= LargePage) madvise(table, bytes, MADV_HUGEPAGE);
-#endif
   std::memset(table, 0, bytes);
   return table;
 }
 
-void FreeTable(void* table) { std::free(table); }
+void FreeTable(void* table, size_t) { std::free(table); }
+#else
+// Pages mapped afresh are the system's zero pages until first written, so the block needs no
+// clearing and costs nothing until the search reaches its entries: a table of gigabytes is
+// given at once. A size the system cannot give is refused by the mapping itself.
+void* AllocateTable(size_t bytes) {
+  if (bytes == 0 || bytes > SIZE_MAX - 2 * LargePage) return nullptr;
+  const size_t mapped = MappedBytes(bytes);
+  if (mapped < LargePage) {
+    void* table = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return table == MAP_FAILED ? nullptr : table;
+  }
+  // A large page's more than needed, then what lies outside the aligned block given back.
+  const size_t reserved = mapped + LargePage;
+  void* area = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return nullptr;
+  char* const start = static_cast<char*>(area);
+  const uintptr_t address = reinterpret_cast<uintptr_t>(start);
+  char* const table = start + ((LargePage - address % LargePage) % LargePage);
+  if (table > start) munmap(start, size_t(table - start));
+  if (table + mapped < start + reserved)
+    munmap(table + mapped, size_t(start + reserved - (table + mapped)));
+#ifdef MADV_HUGEPAGE
+  madvise(table, mapped, MADV_HUGEPAGE);
+#endif
+  return table;
+}
+
+void FreeTable(void* table, size_t bytes) {
+  if (table) munmap(table, MappedBytes(bytes));
+}
+#endif
 
 }  // namespace velmo::platform
 

@@ -12,6 +12,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/platform.h"
@@ -297,6 +299,17 @@ void IgnoreFrontEndSignals() {
   SetConsoleCtrlHandler(IgnoreInterrupt, TRUE);
 }
 
+// ---- Processors ----
+
+int ProcessorsAvailable() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+    return std::popcount(uint64_t(process));
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return std::max(1, int(info.dwNumberOfProcessors));
+}
+
 // ---- Files and folders ----
 
 bool IsRegularFile(const char* path) {
@@ -409,9 +422,15 @@ const std::string& DataFolder() {
   return folder;
 }
 
-void* AllocateTable(size_t bytes) { return bytes ? std::calloc(bytes, 1) : nullptr; }
+// Committed pages are zero until first written and are taken as the search reaches them, so a
+// large table is had at once; a size beyond what the system can commit is refused.
+void* AllocateTable(size_t bytes) {
+  return bytes ? VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) : nullptr;
+}
 
-void FreeTable(void* table) { std::free(table); }
+void FreeTable(void* table, size_t) {
+  if (table) VirtualFree(table, 0, MEM_RELEASE);
+}
 
 }  // namespace velmo::platform
 

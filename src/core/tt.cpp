@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/bitboards.h"
 #include "core/platform.h"
@@ -56,12 +58,100 @@ inline void Save(std::atomic<uint64_t>& word, uint64_t value) {
 // compiler clear many entries an instruction (several times faster than word by word).
 inline uint64_t* PlainWords(TTEntry* table) { return reinterpret_cast<uint64_t*>(table); }
 
-// The entries of a new block (zero bytes: every entry empty) begin their lives as atomics.
-TTEntry* StartEntries(void* block, int64_t entries) {
-  auto* table = static_cast<TTEntry*>(block);
-  if (table) std::uninitialized_value_construct_n(table, size_t(entries));
-  return table;
+// A table entry is an aggregate of two words, and an all-zero entry is an empty one (its key
+// check fails for every key but 0, whose depth 0 gives no score and whose move 0 none): the
+// zeroed block from the system holds the tables' entries as it comes, unwritten, so that its
+// pages are only taken as the search stores into them.
+TTEntry* StartEntries(void* block) { return static_cast<TTEntry*>(block); }
+
+// Large tables are worked on by a few threads, each taking a part of every table: memory is
+// cleared, and taken from the system, several times faster so than by one thread. The parts
+// they are worked in: one (the calling thread alone) for small tables, else one for every
+// 32 MB of each table, at most 8.
+int PartCount() {
+#ifdef __EMSCRIPTEN__
+  return 1;  // the page's threads are a fixed pool, the searches' own
+#else
+  constexpr int64_t EntriesPerPart = int64_t(1) << 21, MaxParts = 8;
+  const int64_t parts = std::min<int64_t>(MaxParts, 2 * (TTEntries + 1) / EntriesPerPart);
+  const int64_t processors = std::max(1u, std::thread::hardware_concurrency());
+  return int(std::clamp<int64_t>(parts, 1, processors));
+#endif
 }
+
+// Part k of parts of both tables: work(table, first, end) on the entries [first, end) of each.
+template <typename Work>
+auto Part(Work work, int k, int parts) {
+  const int64_t entries = TTEntries + 1;
+  const int64_t first = entries * k / parts, end = entries * (k + 1) / parts;
+  return [=] {
+    for (TTEntry* table : TTables) work(table, first, end);
+  };
+}
+
+// Runs work over the entries [0, TTEntries] of each table, in parts; the calling thread takes
+// the first, and any whose thread cannot be had.
+template <typename Work>
+void WorkInParts(Work work) {
+  const int parts = PartCount();
+  std::vector<std::thread> threads;
+  for (int k = 1; k < parts; k++) {
+    try {
+      threads.emplace_back(Part(work, k, parts));
+    } catch (const std::system_error&) {
+      Part(work, k, parts)();
+    }
+  }
+  Part(work, 0, parts)();
+  for (std::thread& thread : threads) thread.join();
+}
+
+// The pages of new tables are taken from the system when first written. A search that finds
+// them untaken pays for each on its first store there, and the first search after a resize
+// would run slowly for as long; so a few threads take every page of large new tables in the
+// background meanwhile (warming them), each page by an atomic no-op on one of its words, which
+// leaves the entries as they are whatever the search threads store beside it. Only this file's
+// routines start and stop them, all on the main thread; anything that writes the tables'
+// words as plain ones, or frees them, stops them first.
+constexpr int64_t EntriesPerPage = 4096 / sizeof(TTEntry);
+constexpr int64_t PagesBetweenLooks = 512;  // a stop is seen within a couple of megabytes
+std::vector<std::thread> Warmers;
+std::atomic<bool> WarmingStop = false;
+
+// A page whose first entry the index cannot reach (a size that is no power of two leaves gaps
+// under the mask) is left alone: no search would ever take it.
+void WarmPages(TTEntry* table, int64_t first, int64_t end) {
+  first -= first % EntriesPerPage;
+  for (int64_t i = first, pages = 0; i < end; i += EntriesPerPage) {
+    if (++pages % PagesBetweenLooks == 0 && WarmingStop.load(std::memory_order_relaxed)) return;
+    if ((uint64_t(i) & ~TTMask) == 0) table[i].Data.fetch_or(0, std::memory_order_relaxed);
+  }
+}
+
+void StartWarming() {
+  const int parts = PartCount();
+  if (parts <= 1) return;
+  for (int k = 0; k < parts; k++) {
+    try {
+      Warmers.emplace_back(Part(WarmPages, k, parts));
+    } catch (const std::system_error&) {
+      break;  // the pages not warmed are taken by the search
+    }
+  }
+}
+
+void StopWarming() {
+  if (Warmers.empty()) return;
+  WarmingStop.store(true, std::memory_order_relaxed);
+  for (std::thread& warmer : Warmers) warmer.join();
+  Warmers.clear();
+  WarmingStop.store(false, std::memory_order_relaxed);
+}
+
+// The program's end stops warmers still at work (a thread still running then would abort it).
+struct WarmerStop {
+  ~WarmerStop() { StopWarming(); }
+} StopAtEnd;
 
 // A mate found ply - 1 plies below the root is stored as seen from the root.
 inline int ScoreToTable(int score, int ply) {
@@ -83,10 +173,10 @@ bool AllocateTT(int64_t entries) {
   size_t bytes = 0;  // of each table, with its one entry past the mask
   if (entries > MaxEntries || !platform::ArrayBytes(entries + 1, sizeof(TTEntry), bytes))
     return false;
-  TTEntry* white = StartEntries(platform::AllocateTable(bytes), entries + 1);
-  TTEntry* black = white ? StartEntries(platform::AllocateTable(bytes), entries + 1) : nullptr;
+  TTEntry* white = StartEntries(platform::AllocateTable(bytes));
+  TTEntry* black = white ? StartEntries(platform::AllocateTable(bytes)) : nullptr;
   if (!black) {
-    platform::FreeTable(white);
+    platform::FreeTable(white, bytes);
     return false;
   }
   FreeTT();
@@ -94,20 +184,27 @@ bool AllocateTT(int64_t entries) {
   TTables[Black] = black;
   TTEntries = entries;
   TTMask = uint64_t(entries - 1);
+  Stored.store(false, std::memory_order_relaxed);  // nothing to clear in the new tables
+  StartWarming();
   return true;
 }
 
 bool ReallocateTT(int64_t entries) {
   if (entries < 1) entries = 1;
   if (entries != TTEntries || !TTables[White]) return AllocateTT(entries);
-  for (TTEntry* table : TTables)
-    std::memset(PlainWords(table), 0, sizeof(TTEntry) * size_t(TTEntries + 1));
+  StopWarming();
+  WorkInParts([](TTEntry* table, int64_t first, int64_t end) {
+    std::memset(PlainWords(table + first), 0, sizeof(TTEntry) * size_t(end - first));
+  });
+  Stored.store(false, std::memory_order_relaxed);
   return true;
 }
 
 void FreeTT() {
-  platform::FreeTable(TTables[White]);
-  platform::FreeTable(TTables[Black]);
+  StopWarming();
+  const size_t bytes = sizeof(TTEntry) * size_t(TTEntries + 1);
+  platform::FreeTable(TTables[White], bytes);
+  platform::FreeTable(TTables[Black], bytes);
   TTables[White] = TTables[Black] = nullptr;
   TTEntries = 0;
   TTMask = 0;
@@ -120,16 +217,19 @@ void ClearTT() {
   TableClears.fetch_add(1, std::memory_order_relaxed);
   if (!Stored.load(std::memory_order_relaxed)) return;
   Stored.store(false, std::memory_order_relaxed);
-  for (TTEntry* table : TTables) {
-    if (!table) continue;
+  if (!TTables[White]) return;
+  StopWarming();
+  WorkInParts([](TTEntry* table, int64_t first, int64_t end) {
     uint64_t* const words = PlainWords(table);
-    for (int64_t i = 0; i <= TTEntries; i++) {
-      // The check word follows the data word, so that the key still matches.
+    for (int64_t i = first; i < end; i++) {
+      // The check word follows the data word, so that the key still matches. An entry of
+      // depth 0 is left unwritten: the pages no search has stored into stay untaken.
       const uint64_t depth = words[2 * i + 1] & DepthMask;
+      if (depth == 0) continue;
       words[2 * i] ^= depth;
       words[2 * i + 1] ^= depth;
     }
-  }
+  });
 }
 
 int TTHashfull() {

@@ -249,7 +249,7 @@ void ClearPawnHash() {
 }
 
 void FreePawnHash() {
-  platform::FreeTable(PawnHash);
+  platform::FreeTable(PawnHash, sizeof(PawnEntry) * size_t(PawnHashEntries + 1));
   PawnHash = nullptr;
   PawnHashEntries = 0;
   PawnHashMask = 0;

@@ -1,5 +1,6 @@
 // The helper threads: started with the option, waiting between searches, each taking a copy of
-// the main thread's root position when a search begins.
+// the main thread's root position when a search begins, and taking turns at the processors
+// when there are more of them than processors.
 #include "search/threads.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/bitboards.h"
+#include "core/platform.h"
 #include "core/tt.h"
 #include "eval/pawnev.h"
 #include "search/history.h"
@@ -46,9 +48,32 @@ std::mutex Lock;
 std::condition_variable Wake;  // a search to begin, or the end of the helpers
 std::condition_variable Idle;  // the last helper has stopped
 uint64_t SearchNumber = 0;     // counts the searches begun (under Lock)
-int Running = 0;               // helpers still searching (under Lock)
+bool SearchOpen = false;       // helpers may still join the search begun last (under Lock)
+int Running = 0;               // helpers that joined it and have not stopped (under Lock)
 bool Ending = false;           // the helpers must end (under Lock)
 std::atomic<bool> HelpersStop = false;
+
+// Seats: with more threads than processors, every thread runnable at once would leave the main
+// thread a sliver of a processor (with 256 threads on two, its clock was read more than a
+// second late), and the end of a search would wait for each helper to be given a turn. So
+// only as many helpers search at a time as there are processors beside the main thread's;
+// the others wait for a seat in turn, a seated helper giving its seat to the longest waiting
+// one every few polls, and the end of the search sends the waiting ones away at once.
+std::mutex SeatLock;
+int FreeSeats = 0;                   // (under SeatLock)
+int Queue[MaxSearchThreads] = {};    // the helpers waiting for a seat, the first at QueueFirst
+int QueueFirst = 0, QueueCount = 0;  // (under SeatLock)
+std::atomic<int> Waiting = 0;        // QueueCount, for the seated helpers' polls
+enum class Call { None, Seated, SearchOver };
+struct alignas(64) SeatCall {
+  std::condition_variable Called;
+  Call Answer = Call::None;  // (under SeatLock)
+};
+SeatCall Calls[MaxSearchThreads];
+constexpr int PollsPerTurn = 64;  // a turn: about 65536 nodes, some hundredths of a second
+
+thread_local constinit bool Seated = false;  // this helper holds a seat
+thread_local constinit int PollsLeft = 0;    // of its turn
 bool HelpersSearching = false;  // the main thread's own note: StartHelpers without StopHelpers
 // Whether the helpers searched beside the main thread's last search (not when it ran alone:
 // a level's search, or one thread); their counts are the last search's only then.
@@ -71,6 +96,63 @@ std::vector<std::thread>& Helpers = Pool.Threads;
 // Tells this helper's node count; only the helper writes its slot, the main thread reads it
 // for the node counts it shows and limits.
 void PublishNodes() { HelperCounts[HelperIndex].Nodes.store(NodeCount, std::memory_order_relaxed); }
+
+// Waits (hold on SeatLock) for a seat in the queue; whether one came before the search ended.
+bool WaitForSeat(std::unique_lock<std::mutex>& hold) {
+  SeatCall& call = Calls[HelperIndex];
+  call.Answer = Call::None;
+  Queue[(QueueFirst + QueueCount++) % MaxSearchThreads] = HelperIndex;
+  Waiting.store(QueueCount, std::memory_order_relaxed);
+  call.Called.wait(hold, [&] { return call.Answer != Call::None; });
+  Seated = call.Answer == Call::Seated;
+  PollsLeft = PollsPerTurn;
+  return Seated;
+}
+
+// Gives the seat held (hold on SeatLock) to the longest waiting helper, or frees it.
+void PassSeat() {
+  Seated = false;
+  if (QueueCount == 0) {
+    FreeSeats++;
+    return;
+  }
+  SeatCall& next = Calls[Queue[QueueFirst]];
+  QueueFirst = (QueueFirst + 1) % MaxSearchThreads;
+  Waiting.store(--QueueCount, std::memory_order_relaxed);
+  next.Answer = Call::Seated;
+  next.Called.notify_one();
+}
+
+// A seat for this helper's search: false when the search has ended first.
+bool TakeSeat() {
+  std::unique_lock<std::mutex> hold(SeatLock);
+  if (HelpersStop.load(std::memory_order_relaxed)) return false;
+  if (FreeSeats > 0 && QueueCount == 0) {
+    FreeSeats--;
+    Seated = true;
+    PollsLeft = PollsPerTurn;
+    return true;
+  }
+  return WaitForSeat(hold);
+}
+
+void LeaveSeat() {
+  if (!Seated) return;
+  const std::lock_guard<std::mutex> hold(SeatLock);
+  PassSeat();
+}
+
+// At the end of a turn with helpers waiting: the seat goes to the first of them and this
+// helper waits at the back of the queue. False when the search ends meanwhile.
+bool TakeTurns() {
+  if (--PollsLeft > 0 || Waiting.load(std::memory_order_relaxed) == 0) return true;
+  std::unique_lock<std::mutex> hold(SeatLock);
+  PollsLeft = PollsPerTurn;
+  if (HelpersStop.load(std::memory_order_relaxed)) return false;
+  if (QueueCount == 0) return true;
+  PassSeat();
+  return WaitForSeat(hold);
+}
 
 // A helper's search: the copied position, a fresh history, then iterative deepening; odd
 // helpers start a depth deeper, so that the threads do not all search the same depth.
@@ -102,14 +184,19 @@ void HelperMain(int index, uint64_t searched) {
       Wake.wait(hold, [&] { return Ending || SearchNumber != searched; });
       if (Ending) break;
       searched = SearchNumber;
-      // A helper past the count (kept in the page's build, see SetSearchThreads) sits out.
-      if (index >= ThreadCount) continue;
+      // A helper past the count (kept in the page's build, see SetSearchThreads) sits out, and
+      // one that wakes after the search has ended has nothing to join.
+      if (index >= ThreadCount || !SearchOpen) continue;
+      Running++;
     }
-    // The pawn hash is emptied with the main thread's tables (a new game, Clear Hash).
-    if (clears != Copy.TableClears) ClearPawnHash(), clears = Copy.TableClears;
-    HelperSearch();
+    if (TakeSeat()) {
+      // The pawn hash is emptied with the main thread's tables (a new game, Clear Hash).
+      if (clears != Copy.TableClears) ClearPawnHash(), clears = Copy.TableClears;
+      HelperSearch();
+      LeaveSeat();
+    }
     const std::lock_guard<std::mutex> hold(Lock);
-    if (--Running == 0) Idle.notify_all();
+    if (--Running == 0 && !SearchOpen) Idle.notify_all();
   }
   FreePawnHash();
 }
@@ -174,8 +261,15 @@ void StartHelpers(int side) {
   for (NodeSlot& slot : HelperCounts) slot.Nodes.store(0, std::memory_order_relaxed);
   HelpersStop.store(false, std::memory_order_relaxed);
   {
+    // No helper is seated or waiting now: the last search's all stopped.
+    const std::lock_guard<std::mutex> hold(SeatLock);
+    FreeSeats = std::max(1, platform::ProcessorsAvailable() - 1);
+    QueueFirst = QueueCount = 0;
+    Waiting.store(0, std::memory_order_relaxed);
+  }
+  {
     const std::lock_guard<std::mutex> hold(Lock);
-    Running = ThreadCount - 1;
+    SearchOpen = true;
     SearchNumber++;
   }
   HelpersSearching = true;
@@ -185,7 +279,20 @@ void StartHelpers(int side) {
 void StopHelpers() {
   if (!HelpersSearching) return;
   HelpersStop.store(true, std::memory_order_relaxed);
+  {
+    // The helpers waiting for a seat go at once; the seated ones see the stop at their next
+    // poll, and none takes a seat from now on.
+    const std::lock_guard<std::mutex> hold(SeatLock);
+    for (; QueueCount > 0; QueueCount--) {
+      SeatCall& call = Calls[Queue[QueueFirst]];
+      QueueFirst = (QueueFirst + 1) % MaxSearchThreads;
+      call.Answer = Call::SearchOver;
+      call.Called.notify_one();
+    }
+    Waiting.store(0, std::memory_order_relaxed);
+  }
   std::unique_lock<std::mutex> hold(Lock);
+  SearchOpen = false;
   Idle.wait(hold, [] { return Running == 0; });
   HelpersSearching = false;
 }
@@ -203,7 +310,7 @@ uint64_t HelperNodes() {
 bool HelperPoll() {
   NodeCountdown = PollInterval;
   PublishNodes();
-  return HelpersStop.load(std::memory_order_relaxed);
+  return HelpersStop.load(std::memory_order_relaxed) || !TakeTurns();
 }
 
 }  // namespace velmo
