@@ -10,7 +10,7 @@
 #     judges every move, castlings included, and each game must end normally;
 #   - two fast Chess960 games of Velmo speaking UCI against stockfish (tools/match, castling
 #     as the king taking its rook), judged by another stockfish: no illegal move, no crash,
-#     no loss on time;
+#     no loss on time, and the sequential test's lines for their pair in the summary;
 #   - a third two-game match of Velmo speaking xboard against fairymax starts from a position
 #     where White mates in four: Velmo's thinking lines must give xboard's mate scores, 100000
 #     plus the moves to the mate as White, minus that as Black;
@@ -79,7 +79,7 @@ jobs_started+=("uci-stockfish:$!")
 mkdir -p "$work/uci960"
 timeout -k 5 "$limit" python3 "$here/../../tools/match/match.py" "$velmo" "$(command -v stockfish)" \
   --chess960 --games 2 --tc 5+0.05 --concurrency 2 --option Hash=16 \
-  --option-b UCI_LimitStrength=true --option-b UCI_Elo=1800 --out "$work/uci960" \
+  --option-b UCI_LimitStrength=true --option-b UCI_Elo=1800 --sprt -10 10 --out "$work/uci960" \
   >"$work/uci960/out" 2>&1 &
 groups+=($!)
 jobs_started+=("uci-chess960:$!")
@@ -94,7 +94,8 @@ for entry in "${jobs_started[@]}"; do
     grep -E "^(game|A:)" "$work/uci960/out"
     if ((code == 0)) && grep -q "^time losses: A 0, B 0" "$work/uci960/out" &&
       grep -q "^illegal moves: A 0, B 0" "$work/uci960/out" &&
-      grep -q "^crashes: A 0, B 0" "$work/uci960/out" && ! grep -q "tool error" "$work/uci960/out"; then
+      grep -q "^crashes: A 0, B 0" "$work/uci960/out" && ! grep -q "tool error" "$work/uci960/out" &&
+      grep -qE "^pairs \[LL, LD, DD/WL, WD, WW\]: \[(0, )*1(, 0)*\]$" "$work/uci960/summary.txt"; then
       passed=$((passed + 1))
     else
       failed=$((failed + 1))

@@ -10,7 +10,13 @@ Writes games.pgn and summary.txt into the --out folder and prints a line for eac
 ends, then the summary: A's wins, draws and losses, its score, the Elo difference with its 95 %
 margin, time losses, illegal moves, crashes, resignations and adjudicated games.
 
-usage: match.py ENGINE_A ENGINE_B [--games N] [--tc BASE+INC] [--concurrency N] --out DIR
+With --sprt ELO0 ELO1 the match is a sequential test of the two Elo differences (sprt.py) on
+the game pairs of each opening: it prints the test's state as each pair ends, stops starting
+games once a bound is reached (--games is then the most it plays) and adds the test's lines to
+the summary.
+
+usage: match.py ENGINE_A ENGINE_B [--games N] [--tc BASE+INC] [--concurrency N]
+                [--sprt ELO0 ELO1] --out DIR
 """
 
 import argparse
@@ -28,6 +34,7 @@ from elo import rating
 from game import Game
 from pgn import pgn
 from referee import find_stockfish
+from sprt import Sprt
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -52,6 +59,28 @@ def read_openings(path):
 def parse_tc(text):
     base, _, inc = text.partition("+")
     return round(float(base) * 1000), round(float(inc or 0) * 1000)
+
+
+def play_all(games, concurrency, run, stopped):
+    """Runs run(g) for the games in their order, concurrency of them at once, and starts none
+    once stopped() is true; returns the games started, in their order."""
+    started = []
+    lock = threading.Lock()
+
+    def worker():
+        while True:
+            with lock:
+                if stopped() or len(started) == len(games):
+                    return
+                g = games[len(started)]
+                started.append(g)
+            run(g)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=concurrency) as pool:
+        workers = [pool.submit(worker) for _ in range(concurrency)]
+    for w in workers:
+        w.result()  # a fault of the tool itself ends the match as it did with pool.map
+    return started
 
 
 def summary(games, setup, args):
@@ -104,7 +133,8 @@ def main():
     parser = argparse.ArgumentParser(description="A match between two UCI engines.")
     parser.add_argument("engine_a")
     parser.add_argument("engine_b")
-    parser.add_argument("--games", type=int, default=200)
+    parser.add_argument("--games", type=int, default=200,
+                        help="games to play; with --sprt, the most to play")
     parser.add_argument("--tc", default="10+0.1", help="seconds on the clock + seconds a move")
     parser.add_argument("--concurrency", type=int, default=2, help="games at once")
     parser.add_argument("--out", required=True, help="folder for games.pgn and summary.txt")
@@ -127,7 +157,12 @@ def main():
                              "colours swapped), UCI_Chess960 set in both engines")
     parser.add_argument("--seed", type=int, default=960,
                         help="the seed of the Chess960 start positions")
+    parser.add_argument("--sprt", nargs=2, type=float, metavar=("ELO0", "ELO1"),
+                        help="a sequential test of A - B at ELO0 (H0) against ELO1 (H1), in "
+                             "logistic Elo, on game pairs; alpha = beta = 0.05")
     args = parser.parse_args()
+    if args.sprt and not args.sprt[0] < args.sprt[1]:
+        parser.error("--sprt: ELO0 must be below ELO1")
 
     setup = Setup()
     setup.argv = {"A": [os.path.abspath(args.engine_a)], "B": [os.path.abspath(args.engine_b)]}
@@ -159,6 +194,8 @@ def main():
     open(pgn_path, "w").close()
     lock = threading.Lock()
     games, finished = [], []
+    test = Sprt(*args.sprt) if args.sprt else None
+    after_decision = 0
 
     numbers = random.Random(args.seed).sample(range(960), (args.games + 1) // 2)
     for n in range(args.games):
@@ -172,6 +209,7 @@ def main():
         games.append(g)
 
     def run(g):
+        nonlocal after_decision
         try:
             g.play()
         except Exception as error:  # a referee or tool fault: the game is left unfinished
@@ -188,13 +226,19 @@ def main():
             white, black = ("A", "B") if g.a_white else ("B", "A")
             print(f"game {g.number}: {setup.names[white]} - {setup.names[black]} {g.result} "
                   f"({g.reason}, {len(g.moves)} plies); A {pts:g}/{played}", flush=True)
+            if test:
+                if test.decision:
+                    after_decision += 1
+                elif test.add(g):
+                    print(test.progress(), flush=True)
         shutil.rmtree(g.folder, ignore_errors=True)
 
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.concurrency) as pool:
-        list(pool.map(run, games))
+    started = play_all(games, args.concurrency, run, lambda: test and test.decision)
     shutil.rmtree(scratch, ignore_errors=True)
 
-    text = summary(games, setup, args)
+    text = summary(started, setup, args)
+    if test:
+        text += "\n".join(test.summary(after_decision)) + "\n"
     with open(os.path.join(args.out, "summary.txt"), "w") as f:
         f.write(text)
     print(text, end="")
