@@ -197,15 +197,18 @@ def main():
     test = Sprt(*args.sprt) if args.sprt else None
     after_decision = 0
 
-    numbers = random.Random(args.seed).sample(range(960), (args.games + 1) // 2)
+    # Each pair a start position of its own, from the first again past all 960 (a sequential
+    # test's maximum of games may well go past them).
+    numbers = random.Random(args.seed).sample(range(960), min((args.games + 1) // 2, 960))
     for n in range(args.games):
         name, moves = openings[(n // 2) % len(openings)]
         folder = os.path.join(scratch, f"game{n + 1}")
         g = Game(n + 1, [] if args.chess960 else moves, n % 2 == 0, setup, folder)
         g.opening_name = name
         if args.chess960:
-            g.start_fen = start_fen(numbers[n // 2])
-            g.opening_name = f"Chess960 start position {numbers[n // 2]}"
+            number = numbers[n // 2 % len(numbers)]
+            g.start_fen = start_fen(number)
+            g.opening_name = f"Chess960 start position {number}"
         games.append(g)
 
     def run(g):
