@@ -46,9 +46,10 @@ def llr(counts, elo0, elo1):
     To first order in the bounds' distance from the mean this is
     N (s1 - s0) (2 mean - s0 - s1) / (2 var): it grows with the pairs when the mean lies
     beyond the midpoint of the bounds, falls when it lies short of it, and faster the smaller
-    the spread. Both forms approximate the exact ratio, the pentanomial likelihood maximised
-    with its mean held at each bound, to well under one per cent for a test of a few Elo; the
-    logarithmic one stays closer and finite when the spread vanishes."""
+    the spread. The exact ratio, the pentanomial likelihood maximised with its mean held at each
+    bound, is within one per cent of the logarithmic form on counts like a match's for bounds
+    ten Elo apart (the first-order form strays by a few per cent); with bounds far apart, or
+    pairs nearly all drawn, the normal model runs ahead of it."""
     pairs = sum(counts)
     if pairs == 0:
         return 0.0
