@@ -60,11 +60,12 @@ PAIR = {"LL": ("0-1", "1-0"), "LD": ("0-1", "1/2-1/2"), "DD": ("1/2-1/2", "1/2-1
         "WL": ("1-0", "1-0"), "WD": ("1-0", "1/2-1/2"), "WW": ("1-0", "0-1")}
 
 
-def pair_games(kinds):
+def pair_games(kinds, first=1):
+    """The games of the pairs of kinds, numbered from first (an odd number)."""
     games = []
     for kind in kinds:
         for result in PAIR[kind]:
-            games.append(game(len(games) + 1, result))
+            games.append(game(first + len(games), result))
     return games
 
 
@@ -132,8 +133,7 @@ class Pairs(unittest.TestCase):
         # second game, pair 4 LD, game 9 without a partner; they end second game first, pairs
         # interleaved.
         games = pair_games(["WL", "WW"]) + [game(5, "1-0"), game(6, "*")] \
-            + pair_games(["LD"])[:2] + [game(9, "1-0")]
-        games[6].number, games[7].number = 7, 8
+            + pair_games(["LD"], 7) + [game(9, "1-0")]
         test = Sprt(0, 10)
         counted = [test.add(games[i]) for i in (1, 3, 2, 0, 5, 7, 8, 4, 6)]
         self.assertEqual(counted, [False, False, True, True, False, False, False, False, True])
