@@ -27,7 +27,7 @@ using namespace velmo;
 void Walk(int side, int ply, int depth) {
   GenerateCaptures(side, ply);
   GenerateQuiets(side, ply);
-  for (const int32_t* row : {CaptureList[ply], QuietList[ply]}) {
+  for (const int32_t* row : {CaptureList()[ply], QuietList()[ply]}) {
     fuzz::Require(row[0] >= 0 && row[0] <= MaxMovesInRow, "move row count");
     for (int i = 1; i <= row[0]; i++) {
       const Move move = Move(row[i]);
@@ -48,7 +48,7 @@ void Walk(int side, int ply, int depth) {
 // the check flag right; castling rights only with king and rook at home, and an en passant
 // square only behind a pawn that has just made a double step.
 void CheckTakenPosition() {
-  const PlyState& state = PlyStates[1];
+  const PlyState& state = PlyStates()[1];
   const int side = SideToMove;
   fuzz::Require(PopCount(WhiteKing()) == 1 && PopCount(BlackKing()) == 1, "one king a side");
   fuzz::Require(LowestSquare(WhiteKing()) == state.WhiteKingSq &&
@@ -67,8 +67,8 @@ void CheckTakenPosition() {
       const CastlingRule& rule = Castlings[owner][way];
       if (!(rights & rule.Right)) continue;
       const int firstRank = owner == White ? 0 : 7;
-      fuzz::Require((Board.Men[owner][King] & SquareMask[rule.KingFrom]) &&
-                        (Board.Men[owner][Rook] & SquareMask[rule.RookFrom]),
+      fuzz::Require((Board().Men[owner][King] & SquareMask[rule.KingFrom]) &&
+                        (Board().Men[owner][Rook] & SquareMask[rule.RookFrom]),
                     "castling king and rook at home");
       fuzz::Require(
           RankOfSquare(rule.KingFrom) == firstRank && RankOfSquare(rule.RookFrom) == firstRank,
@@ -98,7 +98,7 @@ std::string ShredderFen(const std::string& fen) {
   for (int owner = White; owner <= Black; owner++)
     for (int way = CastleShort; way <= CastleLong; way++) {
       const CastlingRule& rule = Castlings[owner][way];
-      if (PlyStates[1].Castling & rule.Right)
+      if (PlyStates()[1].Castling & rule.Right)
         letters += char((owner == White ? 'A' : 'a') + (rule.RookFrom & 7));
     }
   const size_t field = fen.find(' ', fen.find(' ') + 1) + 1;
@@ -109,19 +109,19 @@ std::string ShredderFen(const std::string& fen) {
 // The position taken, written back and read again in both castling forms, gives itself.
 void CheckRoundTrips() {
   const std::string fen = PositionFen();
-  const Position board = Board;
-  const PlyState state = PlyStates[1];
-  const int side = SideToMove, clock = HalfMoveClock[1], number = FirstMoveNumber;
+  const Position board = Board();
+  const PlyState state = PlyStates()[1];
+  const int side = SideToMove, clock = HalfMoveClock()[1], number = FirstMoveNumber;
   CastlingRule rules[2][2];
   std::memcpy(rules, Castlings, sizeof rules);
   for (const std::string& text : {fen, ShredderFen(fen)}) {
     fuzz::Require(SetupFromFen(text), "a written FEN is taken");
-    fuzz::Require(std::memcmp(&board, &Board, sizeof board) == 0 && SideToMove == side,
+    fuzz::Require(std::memcmp(&board, &Board(), sizeof board) == 0 && SideToMove == side,
                   "a written FEN gives the same board");
-    fuzz::Require(PlyStates[1].Key == state.Key && PlyStates[1].Castling == state.Castling &&
-                      PlyStates[1].EpSquare == state.EpSquare,
+    fuzz::Require(PlyStates()[1].Key == state.Key && PlyStates()[1].Castling == state.Castling &&
+                      PlyStates()[1].EpSquare == state.EpSquare,
                   "a written FEN gives the same rights");
-    fuzz::Require(HalfMoveClock[1] == clock && FirstMoveNumber == number,
+    fuzz::Require(HalfMoveClock()[1] == clock && FirstMoveNumber == number,
                   "a written FEN gives the same counters");
     for (int owner = White; owner <= Black; owner++)
       for (int way = CastleShort; way <= CastleLong; way++)
@@ -135,14 +135,14 @@ void CheckRoundTrips() {
 
 // One reading of the text, in the game Chess960 says.
 void ReadAndWalk(std::string_view text) {
-  const Position board = Board;
-  const uint64_t key = PlyStates[1].Key;
+  const Position board = Board();
+  const uint64_t key = PlyStates()[1].Key;
   const int side = SideToMove;
   const bool taken = SetupFromFen(text);
   fuzz::CheckGamePosition();
   if (!taken) {
     // A refused text leaves the previous position as it was.
-    fuzz::Require(std::memcmp(&board, &Board, sizeof board) == 0 && key == PlyStates[1].Key &&
+    fuzz::Require(std::memcmp(&board, &Board(), sizeof board) == 0 && key == PlyStates()[1].Key &&
                       side == SideToMove,
                   "a refused position keeps the previous one");
     return;

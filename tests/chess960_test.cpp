@@ -31,7 +31,7 @@ class Chess960Test : public testing::Test {
 // The castling of the side to move whose rook starts on rookSquare, if generated.
 Move GeneratedCastling(int rookSquare) {
   GenerateQuiets(SideToMove, 1);
-  for (Move m : test::Row(QuietList[1]))
+  for (Move m : test::Row(QuietList()[1]))
     if ((m & MoveCastle) && CastlingEndingOn(SideToMove, MoveTo(m)).RookFrom == rookSquare)
       return m;
   return 0;
@@ -72,8 +72,8 @@ TEST_F(Chess960Test, CastlingsAreMadeAndTakenBackExactly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Place(c.fen);
-    const Position board = Board;
-    const PlyState state = PlyStates[1];
+    const Position board = Board();
+    const PlyState state = PlyStates()[1];
     const Move castling = GeneratedCastling(Sq(c.rook));
     ASSERT_EQ(castling != 0, c.generated);
     if (!castling) continue;
@@ -84,13 +84,13 @@ TEST_F(Chess960Test, CastlingsAreMadeAndTakenBackExactly) {
       EXPECT_EQ(PieceOn(Sq(c.king)), sign * King);
       EXPECT_EQ(PieceOn(Sq(c.rookEnd)), sign * Rook);
       EXPECT_EQ(PopCount(AllPieces()), PopCount(board.Men[White][0] | board.Men[Black][0]));
-      EXPECT_EQ(PlyStates[2].Castling, c.rightsAfter);
+      EXPECT_EQ(PlyStates()[2].Castling, c.rightsAfter);
       EXPECT_TRUE(BoardInvariantsHold());
       EXPECT_TRUE(PlyStateMatchesBoard(2, 1 - SideToMove));
     }
     UnmakeMove(SideToMove, castling);
-    EXPECT_EQ(std::memcmp(&board, &Board, sizeof board), 0);
-    EXPECT_EQ(std::memcmp(&state, &PlyStates[1], sizeof state), 0);
+    EXPECT_EQ(std::memcmp(&board, &Board(), sizeof board), 0);
+    EXPECT_EQ(std::memcmp(&state, &PlyStates()[1], sizeof state), 0);
   }
 }
 
@@ -98,10 +98,10 @@ TEST_F(Chess960Test, TheKeyOfACastledPositionIsThatOfTheSamePlacement) {
   Place("1k6/8/8/8/8/8/8/RK6 w A -");
   const Move castling = GeneratedCastling(Sq("a1"));
   ASSERT_TRUE(MakeMove(White, castling, 1));
-  const uint64_t castled = PlyStates[2].Key;
+  const uint64_t castled = PlyStates()[2].Key;
   UnmakeMove(White, castling);
   Place("1k6/8/8/8/8/8/8/2KR4 b - -");
-  EXPECT_EQ(PlyStates[1].Key, castled);
+  EXPECT_EQ(PlyStates()[1].Key, castled);
 }
 
 TEST_F(Chess960Test, RightsEndWithTheirKingOrRookAndARookCapture) {
@@ -120,14 +120,14 @@ TEST_F(Chess960Test, RightsEndWithTheirKingOrRookAndARookCapture) {
     const Move move =
         MakeMoveWord(Sq(c.from), Sq(c.to), c.type, c.captured) | (c.captured ? MoveCapture : 0);
     ASSERT_TRUE(MakeMove(Black, move, 1)) << c.from << c.to;
-    EXPECT_EQ(PlyStates[2].Castling, c.rights) << c.from << c.to;
+    EXPECT_EQ(PlyStates()[2].Castling, c.rights) << c.from << c.to;
     UnmakeMove(Black, move);
   }
   // The bishop takes the h-file rook of a white long and short pair.
   Place("4k3/8/8/8/8/8/6b1/R3K2R b KQ -");
   const Move takes = MakeMoveWord(Sq("g2"), Sq("h1"), Bishop, Rook) | MoveCapture;
   ASSERT_TRUE(MakeMove(Black, takes, 1));
-  EXPECT_EQ(PlyStates[2].Castling, CastleWhiteLong);
+  EXPECT_EQ(PlyStates()[2].Castling, CastleWhiteLong);
   UnmakeMove(Black, takes);
 }
 
@@ -180,7 +180,7 @@ TEST(Chess960Standard, StandardGamesTakeOnlyTheStandardCastlings) {
   };
   for (const Case& c : cases) {
     Place(c.fen);
-    EXPECT_EQ(PlyStates[1].Castling, c.rights) << c.fen;
+    EXPECT_EQ(PlyStates()[1].Castling, c.rights) << c.fen;
   }
   Place(StartFen);
   for (int side = White; side <= Black; side++)

@@ -23,7 +23,7 @@ struct Verdict {
 // move of the position passed on.
 Verdict Judge(const char* fen) {
   Place(fen);
-  const PlyState& state = PlyStates[1];
+  const PlyState& state = PlyStates()[1];
   WhiteCanWin = BlackCanWin = true;
   EvalWhiteKingSq = state.WhiteKingSq;
   EvalBlackKingSq = state.BlackKingSq;
@@ -175,8 +175,8 @@ TEST(WinFlags, PawnHoldsRookRace) {
   };
   for (const Race& r : races) {
     Place(r.fen);
-    EvalWhiteKingSq = PlyStates[1].WhiteKingSq;
-    EvalBlackKingSq = PlyStates[1].BlackKingSq;
+    EvalWhiteKingSq = PlyStates()[1].WhiteKingSq;
+    EvalBlackKingSq = PlyStates()[1].BlackKingSq;
     const int colour = WhitePawns() ? White : Black;
     EXPECT_EQ(PawnHoldsRook(colour, SideToMove), r.holds) << r.fen;
   }

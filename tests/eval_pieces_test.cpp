@@ -19,8 +19,8 @@ using test::Place;
 void Prepare(const char* fen, bool endgame, int centreType = 0) {
   Place(fen);
   EvalScore = 0;
-  EvalWhiteKingSq = PlyStates[1].WhiteKingSq;
-  EvalBlackKingSq = PlyStates[1].BlackKingSq;
+  EvalWhiteKingSq = PlyStates()[1].WhiteKingSq;
+  EvalBlackKingSq = PlyStates()[1].BlackKingSq;
   AllPawns = WhitePawns() | BlackPawns();
   EndgamePhase = endgame;
   CentreType = centreType;
@@ -190,7 +190,7 @@ TEST(PieceTerms, LoneBishopWingBonusByUnits) {
   const int bonus[][2] = {{3, 35}, {6, 30}, {8, 15}, {12, 15}, {13, 10}, {5, 0}, {9, 0}, {15, 0}};
   for (const auto& [units, expected] : bonus) {
     Prepare("4k3/p6p/8/8/8/2n5/P6P/2B1K3 w - -", true);
-    PlyStates[1].WhiteUnits = PlyStates[1].BlackUnits = units;
+    PlyStates()[1].WhiteUnits = PlyStates()[1].BlackUnits = units;
     EvaluateBishopPairAndLoneBishops(1);
     EXPECT_EQ(EvalScore, -6 + expected) << units;
   }

@@ -25,8 +25,8 @@ void PrepareState(int score, bool whiteCanWin = true, bool blackCanWin = true) {
   EvalScore = score;
   WhiteCanWin = whiteCanWin;
   BlackCanWin = blackCanWin;
-  EvalWhiteKingSq = PlyStates[1].WhiteKingSq;
-  EvalBlackKingSq = PlyStates[1].BlackKingSq;
+  EvalWhiteKingSq = PlyStates()[1].WhiteKingSq;
+  EvalBlackKingSq = PlyStates()[1].BlackKingSq;
   AllPawns = WhitePawns() | BlackPawns();
 }
 

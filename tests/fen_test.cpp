@@ -19,7 +19,7 @@ using test::Sq;
 
 TEST(Fen, StartPosition) {
   Place(StartFen);
-  const PlyState& s = PlyStates[1];
+  const PlyState& s = PlyStates()[1];
   EXPECT_EQ(SideToMove, White);
   EXPECT_EQ(s.Castling, 15);
   EXPECT_EQ(s.EpSquare, 0);
@@ -56,14 +56,14 @@ TEST(Fen, FieldsAndQuirks) {
   };
   for (const Case& c : cases) {
     Place(c.fen);
-    const PlyState& s = PlyStates[1];
+    const PlyState& s = PlyStates()[1];
     EXPECT_EQ(SideToMove, c.side) << c.fen;
     EXPECT_EQ(s.Castling, c.castling) << c.fen;
     EXPECT_EQ(s.EpSquare, c.ep) << c.fen;
     EXPECT_EQ(s.Material, c.material) << c.fen;
     EXPECT_EQ(s.WhiteUnits, c.whiteUnits) << c.fen;
     EXPECT_EQ(s.BlackUnits, c.blackUnits) << c.fen;
-    EXPECT_EQ(KeyHistory[0], s.Key) << c.fen;
+    EXPECT_EQ(KeyHistory()[0], s.Key) << c.fen;
     EXPECT_TRUE(BoardInvariantsHold()) << c.fen;
     EXPECT_TRUE(PlyStateMatchesBoard(1, SideToMove)) << c.fen;
   }
@@ -89,7 +89,7 @@ TEST(Fen, CountersAreReadAndWrittenBack) {
   };
   for (const Case& c : cases) {
     Place(c.fen);
-    EXPECT_EQ(HalfMoveClock[1], c.clock) << c.fen;
+    EXPECT_EQ(HalfMoveClock()[1], c.clock) << c.fen;
     EXPECT_EQ(PositionFen(), c.written) << c.fen;
   }
 }
@@ -109,7 +109,7 @@ TEST(Fen, ImpossibleEnPassantSquaresAreDropped) {
   };
   for (const Case& c : cases) {
     Place(c.fen);
-    EXPECT_EQ(PlyStates[1].EpSquare, c.ep) << c.fen;
+    EXPECT_EQ(PlyStates()[1].EpSquare, c.ep) << c.fen;
     EXPECT_TRUE(PlyStateMatchesBoard(1, SideToMove)) << c.fen;
   }
 }
@@ -127,7 +127,7 @@ TEST(Fen, CastlingRightsNeedKingAndRookAtHome) {
   };
   for (const Case& c : cases) {
     Place(c.fen);
-    EXPECT_EQ(PlyStates[1].Castling, c.castling) << c.fen;
+    EXPECT_EQ(PlyStates()[1].Castling, c.castling) << c.fen;
   }
 }
 
@@ -148,16 +148,16 @@ TEST(Fen, BrokenPlacementsAreRefusedAndThePositionStays) {
       "setboard",
   };
   Place("4k3/8/8/8/8/8/8/R3K3 w Q -");
-  const PlyState before = PlyStates[1];
-  const Position board = Board;
+  const PlyState before = PlyStates()[1];
+  const Position board = Board();
   for (const char* fen : refused) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(SetupFromFen(fen)) << fen;
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               std::string("Error (illegal position): ") + fen + "\n");
-    EXPECT_EQ(std::memcmp(&board, &Board, sizeof board), 0) << fen;
-    EXPECT_EQ(PlyStates[1].Key, before.Key);
-    EXPECT_EQ(PlyStates[1].Castling, 2);
+    EXPECT_EQ(std::memcmp(&board, &Board(), sizeof board), 0) << fen;
+    EXPECT_EQ(PlyStates()[1].Key, before.Key);
+    EXPECT_EQ(PlyStates()[1].Castling, 2);
     EXPECT_EQ(SideToMove, White);
   }
 }
@@ -177,28 +177,28 @@ TEST(Fen, MaterialFunctions) {
   for (const Case& c : cases) {
     Place(c.fen);
     EXPECT_EQ(InsufficientMaterial(1), c.insufficient) << c.fen;
-    EXPECT_EQ(PieceUnits(White), PlyStates[1].WhiteUnits);
-    EXPECT_EQ(MaterialBalance(), PlyStates[1].Material);
+    EXPECT_EQ(PieceUnits(White), PlyStates()[1].WhiteUnits);
+    EXPECT_EQ(MaterialBalance(), PlyStates()[1].Material);
   }
 }
 
 TEST(Keys, SideEnPassantAndCastling) {
   Place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-  const uint64_t white = PlyStates[1].Key;
-  const uint32_t pawns = PlyStates[1].PawnKey;
+  const uint64_t white = PlyStates()[1].Key;
+  const uint32_t pawns = PlyStates()[1].PawnKey;
   Place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
-  EXPECT_EQ(PlyStates[1].Key, white ^ SideKey);
-  EXPECT_EQ(PlyStates[1].PawnKey, pawns);
+  EXPECT_EQ(PlyStates()[1].Key, white ^ SideKey);
+  EXPECT_EQ(PlyStates()[1].PawnKey, pawns);
   Place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -");
-  EXPECT_EQ(PlyStates[1].Key, white);  // castling rights are not in the key
+  EXPECT_EQ(PlyStates()[1].Key, white);  // castling rights are not in the key
 
   Place("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
-  const uint64_t withEp = PlyStates[1].Key;
+  const uint64_t withEp = PlyStates()[1].Key;
   Place("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
-  EXPECT_EQ(withEp, PlyStates[1].Key ^ EpKey[20]);
+  EXPECT_EQ(withEp, PlyStates()[1].Key ^ EpKey[20]);
 
   Place("4k3/8/8/8/8/8/8/R3K3 w - -");
-  EXPECT_EQ(PlyStates[1].PawnKey, 0u);
+  EXPECT_EQ(PlyStates()[1].PawnKey, 0u);
 }
 
 TEST(Keys, InconsistentBoardIsReported) {
@@ -209,7 +209,7 @@ TEST(Keys, InconsistentBoardIsReported) {
   const uint64_t key = FullKey(White, 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error in BitBoards!\n");
   AllPieces() = savedAll;
-  EXPECT_EQ(key, PlyStates[1].Key);
+  EXPECT_EQ(key, PlyStates()[1].Key);
 }
 
 TEST(Fen, NewGameResetsTheGame) {
@@ -224,7 +224,7 @@ TEST(Fen, NewGameResetsTheGame) {
   EXPECT_FALSE(ForceMode);
   EXPECT_TRUE(PostFlag);
   EXPECT_EQ(UseBook, BookLoaded);
-  EXPECT_EQ(PlyStates[1].Castling, 15);
+  EXPECT_EQ(PlyStates()[1].Castling, 15);
 }
 
 }  // namespace

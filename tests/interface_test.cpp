@@ -518,10 +518,10 @@ TEST_F(Protocol, TakeBackRestoresTheGame) {
   NewGame();
   const char* opening[] = {"e2e4", "d7d5", "g1f3", "g8f6", "f3g1", "f6g8"};
   for (const char* text : opening) RecordGameMove(ParseGameMove(text));
-  const Position board = Board;
-  const PlyState record = PlyStates[1];
-  const int clock = HalfMoveClock[1], moves = GameMoveCount, side = SideToMove, ply = GamePly;
-  const std::vector<uint64_t> keys(KeyHistory, KeyHistory + ply + 1);
+  const Position board = Board();
+  const PlyState record = PlyStates()[1];
+  const int clock = HalfMoveClock()[1], moves = GameMoveCount, side = SideToMove, ply = GamePly;
+  const std::vector<uint64_t> keys(KeyHistory(), KeyHistory() + ply + 1);
   const char* more[] = {"e4d5", "d8d5", "b1c3", "d5a5", "e1e2", "e7e5", "d2d4", "e5d4"};
   for (const char* text : more) {
     RecordGameMove(ParseGameMove(text));
@@ -531,17 +531,17 @@ TEST_F(Protocol, TakeBackRestoresTheGame) {
     Think();
   }
   for (size_t i = 0; i < std::size(more); i++) ASSERT_TRUE(TakeBackGameMove()) << i;
-  EXPECT_EQ(std::memcmp(&board, &Board, sizeof board), 0);
-  EXPECT_EQ(PlyStates[1].Key, record.Key);
-  EXPECT_EQ(PlyStates[1].PawnKey, record.PawnKey);
-  EXPECT_EQ(PlyStates[1].Material, record.Material);
-  EXPECT_EQ(PlyStates[1].Castling, record.Castling);
-  EXPECT_EQ(PlyStates[1].EpSquare, record.EpSquare);
-  EXPECT_EQ(HalfMoveClock[1], clock);
+  EXPECT_EQ(std::memcmp(&board, &Board(), sizeof board), 0);
+  EXPECT_EQ(PlyStates()[1].Key, record.Key);
+  EXPECT_EQ(PlyStates()[1].PawnKey, record.PawnKey);
+  EXPECT_EQ(PlyStates()[1].Material, record.Material);
+  EXPECT_EQ(PlyStates()[1].Castling, record.Castling);
+  EXPECT_EQ(PlyStates()[1].EpSquare, record.EpSquare);
+  EXPECT_EQ(HalfMoveClock()[1], clock);
   EXPECT_EQ(GameMoveCount, moves);
   EXPECT_EQ(SideToMove, side);
   EXPECT_EQ(GamePly, ply);
-  EXPECT_EQ(std::vector<uint64_t>(KeyHistory, KeyHistory + ply + 1), keys);
+  EXPECT_EQ(std::vector<uint64_t>(KeyHistory(), KeyHistory() + ply + 1), keys);
   // The knights' shuffle twice more: the position after the first shuffle comes a second and
   // then a third time, a repetition.
   const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
@@ -636,7 +636,7 @@ TEST_F(Protocol, MoveTextAndGameList) {
   const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
   for (int i = 0; i < 900; i++) RecordGameMove(ParseGameMove(shuffle[i % 4]));
   EXPECT_EQ(GameMoveCount, GameMovesSize);
-  EXPECT_EQ(HalfMoveClock[1], 900);
+  EXPECT_EQ(HalfMoveClock()[1], 900);
   EXPECT_TRUE(IsGameRepetition());
   EXPECT_EQ(SideToMove, White);
   NewGame();

@@ -29,16 +29,16 @@ constexpr int NodePly = 4;
 // The game position's record, copied to the node's ply.
 void PlaceAtNode(const std::string& fen) {
   Place(fen);
-  PlyStates[NodePly] = PlyStates[1];
+  PlyStates()[NodePly] = PlyStates()[1];
 }
 
 // A move of the position at the node's ply, by its text (promotions need the letter).
 Move Find(const std::string& text) {
   GenerateCaptures(SideToMove, NodePly);
-  for (Move m : Row(CaptureList[NodePly]))
+  for (Move m : Row(CaptureList()[NodePly]))
     if (MoveText(m) == text) return m;
   GenerateQuiets(SideToMove, NodePly);
-  for (Move m : Row(QuietList[NodePly]))
+  for (Move m : Row(QuietList()[NodePly]))
     if (MoveText(m) == text) return m;
   ADD_FAILURE() << "no such move: " << text;
   return 0;
@@ -48,16 +48,16 @@ Move Find(const std::string& text) {
 Texts GeneratedTexts() {
   Texts texts;
   GenerateCaptures(SideToMove, NodePly);
-  for (Move m : Row(CaptureList[NodePly])) texts.push_back(MoveText(m));
+  for (Move m : Row(CaptureList()[NodePly])) texts.push_back(MoveText(m));
   GenerateQuiets(SideToMove, NodePly);
-  for (Move m : Row(QuietList[NodePly])) texts.push_back(MoveText(m));
+  for (Move m : Row(QuietList()[NodePly])) texts.push_back(MoveText(m));
   std::sort(texts.begin(), texts.end());
   return texts;
 }
 
 // Runs the picker of the node from its first stage until it answers 0.
 std::vector<Move> Drain(Move hashMove, bool evasions = false) {
-  PlyState& state = PlyStates[NodePly];
+  PlyState& state = PlyStates()[NodePly];
   state.PickStage = 0;
   state.HashMove = static_cast<int32_t>(hashMove);
   std::vector<Move> moves;
@@ -122,7 +122,7 @@ TEST_F(MovePicker, StagesComeInOrder) {
   const Texts given = {"c2e4", "g1f3", "b2c3", "c2d3", "e1e2", "a1b1", "c2b3", "e1f2"};
   Texts expected = head;
   GenerateQuiets(White, NodePly);
-  for (Move m : Row(QuietList[NodePly]))  // the rest in generation order
+  for (Move m : Row(QuietList()[NodePly]))  // the rest in generation order
     if (std::find(given.begin(), given.end(), MoveText(m)) == given.end())
       expected.push_back(MoveText(m));
   for (const char* losing : {"b4a6", "a1a6", "c2c7"})  // the smallest loss first
@@ -177,12 +177,12 @@ TEST_F(MovePicker, EnPassantHashMoveComesFirstAndOnce) {
   };
   for (const Case& c : cases) {
     PlaceAtNode(c.fen);
-    ASSERT_EQ(PlyStates[NodePly].InCheck, c.evasions) << c.fen;
+    ASSERT_EQ(PlyStates()[NodePly].InCheck, c.evasions) << c.fen;
     if (c.evasions)
       GenerateEvasions(SideToMove, NodePly);
     else
       GenerateCaptures(SideToMove, NodePly);
-    const std::vector<Move> row = Row(CaptureList[NodePly]);
+    const std::vector<Move> row = Row(CaptureList()[NodePly]);
     const auto found =
         std::find_if(row.begin(), row.end(), [](Move m) { return (m & MoveEnPassant) != 0; });
     ASSERT_NE(found, row.end()) << c.fen;
@@ -217,14 +217,14 @@ TEST_F(MovePicker, StaleTableMovesAreSkipped) {
        MakeMoveWord(Sq("c1"), Sq("f4"), Bishop, Pawn) | MoveCapture},
   };
   PlaceAtNode(fen);
-  PlyStates[NodePly].Castling |= 1;
+  PlyStates()[NodePly].Castling |= 1;
   const Texts baseline = ToTexts(Drain(0));
   ASSERT_EQ(Sorted(baseline), GeneratedTexts());
   for (const Stale& s : stale) {
     for (int slot = 0; slot < 4; slot++) {  // hash move, killer 1, killer 2, killer of ply - 2
       ClearHistory();
       PlaceAtNode(fen);
-      PlyStates[NodePly].Castling |= 1;
+      PlyStates()[NodePly].Castling |= 1;
       Move hash = 0;
       if (slot == 0) hash = s.move;
       if (slot == 1) KillerTable[NodePly][0] = s.move;
@@ -252,10 +252,10 @@ TEST_F(MovePicker, EveryMoveExactlyOnce) {
     // Plain quiet moves (no castling, no promotion) and a capture fill the tables.
     std::vector<Move> plain, captures;
     GenerateQuiets(SideToMove, NodePly);
-    for (Move m : Row(QuietList[NodePly]))
+    for (Move m : Row(QuietList()[NodePly]))
       if (!(m & (MoveCastle | MovePromotion | MoveCapture))) plain.push_back(m);
     GenerateCaptures(SideToMove, NodePly);
-    for (Move m : Row(CaptureList[NodePly])) captures.push_back(m);
+    for (Move m : Row(CaptureList()[NodePly])) captures.push_back(m);
     ASSERT_GE(plain.size(), 6u) << fen;
     for (size_t i = 0; i < plain.size(); i += 2)
       HistoryTable[SideToMove][plain[i] & FromToMask] = static_cast<int32_t>(i % 5);
@@ -280,7 +280,7 @@ TEST_F(MovePicker, EveryMoveExactlyOnce) {
 Texts ByCredit() {
   GenerateQuiets(SideToMove, NodePly);
   std::vector<Move> credited, rest;
-  for (Move m : Row(QuietList[NodePly]))
+  for (Move m : Row(QuietList()[NodePly]))
     (HistoryTable[SideToMove][m & FromToMask] > 0 ? credited : rest).push_back(m);
   std::stable_sort(credited.begin(), credited.end(), [](Move a, Move b) {
     return HistoryTable[SideToMove][a & FromToMask] > HistoryTable[SideToMove][b & FromToMask];
@@ -301,7 +301,7 @@ TEST_F(MovePicker, QuietMovesByCreditEqualOnesInGenerationOrder) {
     PlaceAtNode(fen);
     const Texts expected = ByCredit();
     GenerateQuiets(White, NodePly);
-    ASSERT_NE(expected, ToTexts(Row(QuietList[NodePly]))) << fen;  // the credits reorder
+    ASSERT_NE(expected, ToTexts(Row(QuietList()[NodePly]))) << fen;  // the credits reorder
     EXPECT_EQ(ToTexts(Drain(0)), expected) << fen;
   }
 }
@@ -318,8 +318,8 @@ TEST_F(MovePicker, QuietOrderFollowsCreditsChangedBetweenPicks) {
   Texts uncredited = ByCredit();  // in generation order after the four with credit
   uncredited.erase(uncredited.begin(), uncredited.begin() + 4);
   uncredited.erase(std::find(uncredited.begin(), uncredited.end(), "c2c4"));
-  PlyStates[NodePly].PickStage = 0;
-  PlyStates[NodePly].HashMove = 0;
+  PlyStates()[NodePly].PickStage = 0;
+  PlyStates()[NodePly].HashMove = 0;
   const auto pick = [] { return MoveText(NextMove(SideToMove, NodePly)); };
   EXPECT_EQ(pick(), "g1f3");
   EXPECT_EQ(pick(), "e2e4");  // the rest now in order: d2d4, b1c3
@@ -357,7 +357,7 @@ TEST_F(MovePicker, EvasionsHashThenCapturesThenTheRest) {
   };
   for (const Case& c : cases) {
     PlaceAtNode(CheckFen);
-    ASSERT_TRUE(PlyStates[NodePly].InCheck);
+    ASSERT_TRUE(PlyStates()[NodePly].InCheck);
     const std::string text = c.hash;
     const Move hash = text.empty() ? 0
                                    : MoveFromSquares(Sq(text.substr(0, 2).c_str()),
@@ -391,12 +391,12 @@ TEST_F(MovePicker, EvasionsEachOnce) {
   };
   for (const Case& c : cases) {
     PlaceAtNode(c.fen);
-    ASSERT_TRUE(PlyStates[NodePly].InCheck) << c.fen;
+    ASSERT_TRUE(PlyStates()[NodePly].InCheck) << c.fen;
     GenerateEvasions(SideToMove, NodePly);
     Texts all;
-    for (Move m : Row(CaptureList[NodePly])) all.push_back(MoveText(m));
+    for (Move m : Row(CaptureList()[NodePly])) all.push_back(MoveText(m));
     Move hash = 0;
-    for (Move m : Row(CaptureList[NodePly]))
+    for (Move m : Row(CaptureList()[NodePly]))
       if (MoveText(m) == c.hash) hash = m;
     const std::vector<Move> got = Drain(hash, true);
     EXPECT_EQ(Sorted(ToTexts(got)), Sorted(all)) << c.fen << " " << c.hash;
@@ -456,8 +456,8 @@ TEST(History, OnlyQuietCutOffsCount) {
   EXPECT_EQ(KillerTable[ply + 1][0], quiet);
 
   // Clearing empties history, killers and hash moves of every ply.
-  PlyStates[0].HashMove = static_cast<int32_t>(quiet);
-  PlyStates[MaxPly].HashMove = static_cast<int32_t>(quiet);
+  PlyStates()[0].HashMove = static_cast<int32_t>(quiet);
+  PlyStates()[MaxPly].HashMove = static_cast<int32_t>(quiet);
   KillerTable[0][1] = KillerTable[MaxPly][0] = quiet;
   ClearHistory();
   EXPECT_EQ(HistoryTable[White][quiet & FromToMask], 0);
@@ -466,7 +466,7 @@ TEST(History, OnlyQuietCutOffsCount) {
   for (int p : {0, ply, ply + 1, MaxPly}) {
     EXPECT_EQ(KillerTable[p][0], 0u) << p;
     EXPECT_EQ(KillerTable[p][1], 0u) << p;
-    EXPECT_EQ(PlyStates[p].HashMove, 0) << p;
+    EXPECT_EQ(PlyStates()[p].HashMove, 0) << p;
   }
 }
 
@@ -623,9 +623,9 @@ TEST(IsMoveValid, Table) {
 // The en passant square and the castling rights are those of the ply asked about.
 TEST(IsMoveValid, ReadsTheRecordOfItsPly) {
   Place("4k3/8/8/3pP3/8/8/8/4K2R w K d6");
-  PlyStates[3] = PlyStates[1];
-  PlyStates[3].EpSquare = 0;
-  PlyStates[3].Castling = 0;
+  PlyStates()[3] = PlyStates()[1];
+  PlyStates()[3].EpSquare = 0;
+  PlyStates()[3].Castling = 0;
   const Move enPassant = MakeMoveWord(Sq("e5"), Sq("d6"), Pawn) | MoveCapture | MoveEnPassant;
   EXPECT_TRUE(IsMoveValid(White, enPassant, 1));
   EXPECT_FALSE(IsMoveValid(White, enPassant, 3));
@@ -633,7 +633,7 @@ TEST(IsMoveValid, ReadsTheRecordOfItsPly) {
   EXPECT_FALSE(IsMoveValid(White, CastleMoveWK, 3));
   // A square named by the ply with no pawn behind it.
   Place("4k3/8/8/4P3/8/8/8/4K3 w - -");
-  PlyStates[1].EpSquare = Sq("d6");
+  PlyStates()[1].EpSquare = Sq("d6");
   EXPECT_FALSE(IsMoveValid(White, enPassant, 1));
 }
 

@@ -114,8 +114,8 @@ TEST(PawnSkeleton, CentreType) {
 // Sets up fen and the evaluation state the passed-pawn stage reads, and returns its terms.
 int PassedTerms(const char* fen, bool endgame, int side = White) {
   Place(fen);
-  EvalWhiteKingSq = PlyStates[1].WhiteKingSq;
-  EvalBlackKingSq = PlyStates[1].BlackKingSq;
+  EvalWhiteKingSq = PlyStates()[1].WhiteKingSq;
+  EvalBlackKingSq = PlyStates()[1].BlackKingSq;
   AllPawns = WhitePawns() | BlackPawns();
   EvaluatePawns(1);
   EndgamePhase = endgame;
@@ -256,7 +256,7 @@ TEST_F(PawnHashTest, HitReturnsWhatAMissComputed) {
     FreePawnHash();
     const Skeleton computed = Read();  // nothing to probe: computed, nothing stored
     ASSERT_TRUE(AllocatePawnHash(1024));
-    const uint32_t key = PlyStates[1].PawnKey;
+    const uint32_t key = PlyStates()[1].PawnKey;
     EXPECT_EQ(Read(), computed) << fen;  // miss
     const PawnEntry& slot = SlotOf(key);
     EXPECT_EQ(slot.Key, key);
@@ -277,7 +277,7 @@ TEST_F(PawnHashTest, KeyDecidesBetweenHitAndMiss) {
   FreePawnHash();
   const Skeleton computed = Read();
   ASSERT_TRUE(AllocatePawnHash(1024));
-  const uint32_t key = PlyStates[1].PawnKey;
+  const uint32_t key = PlyStates()[1].PawnKey;
   PawnEntry& slot = SlotOf(key);
 
   slot = {key, 111, 0x00025a81, -222};
@@ -310,7 +310,7 @@ TEST_F(PawnHashTest, EvaluateIsTheSameOnAHit) {
 TEST_F(PawnHashTest, ClearingForgetsKeysAndInfo) {
   Place(HashFens[3]);
   const Skeleton computed = Read();
-  PawnEntry& slot = SlotOf(PlyStates[1].PawnKey);
+  PawnEntry& slot = SlotOf(PlyStates()[1].PawnKey);
   ASSERT_NE(slot.Key, 0u);
   ASSERT_NE(slot.Info, 0u);
   PawnHash[PawnHashEntries] = {5, 6, 7, 8};  // the extra record past the mask
@@ -331,15 +331,15 @@ TEST_F(PawnHashTest, Allocation) {
   }
   Place(HashFens[2]);
   Read();
-  EXPECT_EQ(PawnHash[0].Key, PlyStates[1].PawnKey);
+  EXPECT_EQ(PawnHash[0].Key, PlyStates()[1].PawnKey);
   const PawnEntry* table = PawnHash;
   ASSERT_TRUE(AllocatePawnHash(1));  // the same size keeps the table and its records
   EXPECT_EQ(PawnHash, table);
-  EXPECT_EQ(PawnHash[0].Key, PlyStates[1].PawnKey);
+  EXPECT_EQ(PawnHash[0].Key, PlyStates()[1].PawnKey);
 
   ASSERT_TRUE(AllocatePawnHash(4096));  // a new size starts empty
   EXPECT_EQ(PawnHashMask, 4095u);
-  EXPECT_EQ(PawnHash[PlyStates[1].PawnKey & 4095].Key, 0u);
+  EXPECT_EQ(PawnHash[PlyStates()[1].PawnKey & 4095].Key, 0u);
 
   table = PawnHash;
   for (int64_t size : {std::numeric_limits<int64_t>::max(), (int64_t(1) << 32) + 1}) {
@@ -360,7 +360,7 @@ namespace {
 // off the board there and crashed a game).
 TEST_F(PawnHashTest, ForeignRecordNamingEmptyFiles) {
   Place("4k3/8/8/8/8/8/4P3/4K3 w - -");
-  const uint32_t key = PlyStates[1].PawnKey;
+  const uint32_t key = PlyStates()[1].PawnKey;
   ClearPawnHash();
   const int own = Evaluate(White, 1, -32700, 32700);
   SlotOf(key) = {key, 0, 0xFFu | 0xFFu << 8, 0};  // every file passed, for both colours

@@ -123,14 +123,14 @@ TEST(Perft, LineFormat) {
 
 TEST(Perft, LeavesTheGamePositionUnchanged) {
   test::Place("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
-  const Position board = Board;
-  const PlyState state = PlyStates[1];
+  const Position board = Board();
+  const PlyState state = PlyStates()[1];
   testing::internal::CaptureStdout();
   RunPerft(White, 3);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind("Depth-3  97862 nodes ", 0), 0u) << out;
-  EXPECT_EQ(std::memcmp(&board, &Board, sizeof board), 0);
-  EXPECT_EQ(state.Key, PlyStates[1].Key);
+  EXPECT_EQ(std::memcmp(&board, &Board(), sizeof board), 0);
+  EXPECT_EQ(state.Key, PlyStates()[1].Key);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ Bitboard RotatedOccupancy(Bitboard occupied, int (*index)(int)) {
 }
 
 TEST(PrecomputedTables, SlidingLookupsAgreeWithWalkingTheLines) {
-  const Position saved = Board;
+  const Position saved = Board();
   uint64_t seed = 12345;
   for (int trial = 0; trial < 3000; trial++) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -72,7 +72,7 @@ TEST(PrecomputedTables, SlidingLookupsAgreeWithWalkingTheLines) {
       ASSERT_EQ(DiagA8H1AttacksOf(s), WalkAttacks(s, occupied, {{1, -1}, {-1, 1}}));
     }
   }
-  Board = saved;
+  Board() = saved;
 }
 
 TEST(PrecomputedTables, LineTableEntries) {

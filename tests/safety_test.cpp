@@ -37,8 +37,8 @@ std::string Fen(const std::string& men, const std::string& castling = "-") {
 void Prepare(const std::string& men, const std::string& castling = "-") {
   Place(Fen(men, castling));
   EvalScore = 0;
-  EvalWhiteKingSq = PlyStates[1].WhiteKingSq;
-  EvalBlackKingSq = PlyStates[1].BlackKingSq;
+  EvalWhiteKingSq = PlyStates()[1].WhiteKingSq;
+  EvalBlackKingSq = PlyStates()[1].BlackKingSq;
   AllPawns = WhitePawns() | BlackPawns();
 }
 
@@ -59,8 +59,8 @@ TEST(KingSafety, PhaseAndKingZones) {
   };
   for (const Case& c : cases) {
     Prepare(c.men);
-    PlyStates[1].WhiteUnits = c.whiteUnits;
-    PlyStates[1].BlackUnits = c.blackUnits;
+    PlyStates()[1].WhiteUnits = c.whiteUnits;
+    PlyStates()[1].BlackUnits = c.blackUnits;
     WhiteKingZone = BlackKingZone = ~Bitboard(0);
     EvaluateKingSafety(1);
     EXPECT_EQ(EndgamePhase, c.endgame) << c.men << " " << c.whiteUnits << "/" << c.blackUnits;
@@ -414,7 +414,7 @@ TEST(KingSafety, ShelterCacheGivesWhatTheBoardGives) {
     EXPECT_EQ(first.black == second.black, !c.drawBlack) << c.name;
     for (const PawnBoards& pawns : {first, second, first}) {
       PrepareWithPawns(pawns);
-      EXPECT_EQ(PlyStates[1].PawnKey & SharedKeyBits, PawnKeyOfBoards(first) & SharedKeyBits)
+      EXPECT_EQ(PlyStates()[1].PawnKey & SharedKeyBits, PawnKeyOfBoards(first) & SharedKeyBits)
           << c.name;
       EXPECT_EQ(CachedShelters(), FreshShelters()) << c.name;
     }

@@ -31,9 +31,9 @@ class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     interface_ = Interface;
-    historyBase_ = HistoryBase, nodeInterval_ = NodeInterval;
-    std::copy(std::begin(HalfMoveClock), std::end(HalfMoveClock), halfMoveClock_);
-    std::copy(std::begin(KeyHistory), std::end(KeyHistory), keyHistory_);
+    historyBase_ = HistoryBase(), nodeInterval_ = NodeInterval;
+    std::copy(std::begin(HalfMoveClock()), std::end(HalfMoveClock()), halfMoveClock_);
+    std::copy(std::begin(KeyHistory()), std::end(KeyHistory()), keyHistory_);
     ttEntries_ = TTEntries;
     FreeTT();
     ASSERT_TRUE(AllocateTT(1 << 16));
@@ -46,14 +46,14 @@ class SearchTest : public ::testing::Test {
     NodeInterval = NodeCountdown = int64_t(1) << 40;
     StopFlag = false;
     SearchStart = LimitStart = ClockDays();
-    HistoryBase = 0;
+    HistoryBase() = 0;
     NodeCount = 0;
   }
   void TearDown() override {
     Interface = interface_;
-    HistoryBase = historyBase_, NodeInterval = nodeInterval_;
-    std::copy(std::begin(halfMoveClock_), std::end(halfMoveClock_), HalfMoveClock);
-    std::copy(std::begin(keyHistory_), std::end(keyHistory_), KeyHistory);
+    HistoryBase() = historyBase_, NodeInterval = nodeInterval_;
+    std::copy(std::begin(halfMoveClock_), std::end(halfMoveClock_), HalfMoveClock());
+    std::copy(std::begin(keyHistory_), std::end(keyHistory_), KeyHistory());
     StopFlag = false;
     ClearHistory();
     FreeTT();
@@ -64,10 +64,10 @@ class SearchTest : public ::testing::Test {
   // there with nothing reversible played since the game position.
   static void PlaceAt(const char* fen, int ply) {
     Place(fen);
-    if (ply != 1) PlyStates[ply] = PlyStates[1];
-    PlyStates[ply - 1].CurrentMove = 0;
-    HalfMoveClock[ply] = 0;
-    std::fill(std::begin(KeyHistory), std::end(KeyHistory), 0);
+    if (ply != 1) PlyStates()[ply] = PlyStates()[1];
+    PlyStates()[ply - 1].CurrentMove = 0;
+    HalfMoveClock()[ply] = 0;
+    std::fill(std::begin(KeyHistory()), std::end(KeyHistory()), 0);
   }
 
  private:
@@ -112,8 +112,8 @@ TEST_F(SearchTest, DrawAndMateScores) {
   for (const Case& c : cases) {
     PlaceAt(c.fen, c.ply);
     ClearTT();
-    HalfMoveClock[c.ply] = c.clock;
-    if (c.repeatAt >= 0) KeyHistory[c.repeatAt] = PlyStates[c.ply].Key;
+    HalfMoveClock()[c.ply] = c.clock;
+    if (c.repeatAt >= 0) KeyHistory()[c.repeatAt] = PlyStates()[c.ply].Key;
     const int side = SideToMove;
     const int score = c.depth > 0 ? Search(side, -Wide, Wide, true, c.depth, c.ply)
                                   : Quiesce(side, -Wide, Wide, c.ply, c.ply);
@@ -127,12 +127,12 @@ TEST_F(SearchTest, DrawAndMateScores) {
 TEST_F(SearchTest, StalemateIsStoredAsAnExactDraw) {
   const int ply = 3, depth = 2;
   PlaceAt("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", ply);
-  ASSERT_FALSE(PlyStates[ply].InCheck);
+  ASSERT_FALSE(PlyStates()[ply].InCheck);
   EXPECT_EQ(Search(Black, -Wide, Wide, true, depth, ply), 0);
   bool mateThreat = false, nullAllowed = true;
-  PlyStates[ply].HashBound = -1;
+  PlyStates()[ply].HashBound = -1;
   EXPECT_EQ(ProbeTT(Black, depth, ply, Wide, mateThreat, nullAllowed), 0);
-  EXPECT_EQ(PlyStates[ply].HashBound, ExactBound);
+  EXPECT_EQ(PlyStates()[ply].HashBound, ExactBound);
 }
 
 // White's king is in check from the pawn that has just come to d5; the only evasion the
@@ -142,10 +142,10 @@ TEST_F(SearchTest, StalemateIsStoredAsAnExactDraw) {
 TEST_F(SearchTest, EveryEvasionRefused) {
   const char* fen = "7k/1b6/5q2/2Pp4/4K3/r7/8/8 w - d6 0 1";
   PlaceAt(fen, 2);
-  ASSERT_TRUE(PlyStates[2].InCheck);
+  ASSERT_TRUE(PlyStates()[2].InCheck);
   GenerateEvasions(White, 2);
-  ASSERT_EQ(CaptureList[2][0], 1);
-  const Move only = CaptureList[2][1];
+  ASSERT_EQ(CaptureList()[2][0], 1);
+  const Move only = CaptureList()[2][1];
   EXPECT_EQ(MoveText(only), "c5d6");
   EXPECT_FALSE(MakeMove(White, only, 2));
   UnmakeMove(White, only);
@@ -160,8 +160,8 @@ TEST_F(SearchTest, EveryEvasionRefused) {
 TEST_F(SearchTest, LastPliesOfTheStack) {
   for (int ply : {49, 50}) {
     PlaceAt(MatedFen, ply);
-    HalfMoveClock[ply] = 100;
-    KeyHistory[HistoryBase + ply - 3] = PlyStates[ply].Key;
+    HalfMoveClock()[ply] = 100;
+    KeyHistory()[HistoryBase() + ply - 3] = PlyStates()[ply].Key;
     const int expected = ply == 50 ? Evaluate(Black, ply, -Wide, Wide) : 0;
     EXPECT_EQ(Quiesce(Black, -Wide, Wide, ply, ply), expected) << ply;
   }
@@ -186,7 +186,7 @@ TEST_F(SearchTest, QuiescenceInCheckDoesNotStandPat) {
   };
   for (const Case& c : cases) {
     PlaceAt(c.fen, 2);
-    ASSERT_TRUE(PlyStates[2].InCheck) << c.name;
+    ASSERT_TRUE(PlyStates()[2].InCheck) << c.name;
     const int standPat = Evaluate(White, 2, -Wide, Wide);
     const int score = Quiesce(White, -Wide, Wide, 2, 2);
     EXPECT_GT(standPat, 500) << c.name;
@@ -221,11 +221,11 @@ TEST_F(SearchTest, QuiescenceSearchesOnlyCapturesThatDoNotLose) {
     if (std::string(c.searched).empty()) {
       EXPECT_EQ(NodeCount, 1u) << c.name;
       EXPECT_EQ(score, standPat) << c.name;
-      EXPECT_EQ(PlyStates[2].BestMove, 0) << c.name;
+      EXPECT_EQ(PlyStates()[2].BestMove, 0) << c.name;
     } else {
       EXPECT_GT(NodeCount, 1u) << c.name;
       EXPECT_GT(score, standPat) << c.name;
-      EXPECT_EQ(MoveText(PlyStates[2].BestMove), c.searched) << c.name;
+      EXPECT_EQ(MoveText(PlyStates()[2].BestMove), c.searched) << c.name;
     }
   }
 }
@@ -255,8 +255,8 @@ TEST_F(SearchTest, ThinkBelowTheFirstIterationTakesTheBestRootMove) {
   const Move move = Think();
   const std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(MoveText(move), "d1d8");
-  EXPECT_EQ(move, Move(QuietList[1][1]));
-  EXPECT_GT(QuietList[1][0], 1);
+  EXPECT_EQ(move, Move(QuietList()[1][1]));
+  EXPECT_GT(QuietList()[1][0], 1);
   EXPECT_EQ(NodeCount, 0u);
   EXPECT_EQ(output, "");
   EXPECT_EQ(LastScore, 12345);

@@ -43,17 +43,17 @@ class TranspositionTable : public ::testing::Test {
 
   static Probe Look(int side, uint64_t key, int depth, int ply = 2, int beta = 0,
                     bool mateIn = false) {
-    PlyStates[ply].Key = key;
-    PlyStates[ply].HashMove = PlyStates[ply].HashBound = Untouched;
+    PlyStates()[ply].Key = key;
+    PlyStates()[ply].HashMove = PlyStates()[ply].HashBound = Untouched;
     Probe p{0, 0, 0, mateIn, true};
     p.score = ProbeTT(side, depth, ply, beta, p.mateThreat, p.nullAllowed);
-    p.hashMove = PlyStates[ply].HashMove;
-    p.hashBound = PlyStates[ply].HashBound;
+    p.hashMove = PlyStates()[ply].HashMove;
+    p.hashBound = PlyStates()[ply].HashBound;
     return p;
   }
   static void Put(int side, uint64_t key, int depth, int score, int bound = ExactBound,
                   Move move = MoveA, bool mateThreat = false, int ply = 2) {
-    PlyStates[ply].Key = key;
+    PlyStates()[ply].Key = key;
     StoreTT(side, depth, ply, mateThreat, move, score, bound);
   }
   static const TTEntry& SlotOf(int side, uint64_t key) {

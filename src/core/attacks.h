@@ -49,11 +49,11 @@ inline Bitboard AttackersOf(int s) {
 // Whether side attacks s; sliders are looked up only when one stands on a line through s.
 template <int Side>
 [[gnu::always_inline]] inline bool IsAttackedByT(int s) {
-  const Bitboard* men = Board.Men[Side];
-  if ((BishopLines[s] & Board.BishopsQueens[Side]) &&
-      (BishopAttacksOf(s) & Board.BishopsQueens[Side]))
+  const Bitboard* men = Board().Men[Side];
+  if ((BishopLines[s] & Board().BishopsQueens[Side]) &&
+      (BishopAttacksOf(s) & Board().BishopsQueens[Side]))
     return true;
-  if ((RookLines[s] & Board.RooksQueens[Side]) && (RookAttacksOf(s) & Board.RooksQueens[Side]))
+  if ((RookLines[s] & Board().RooksQueens[Side]) && (RookAttacksOf(s) & Board().RooksQueens[Side]))
     return true;
   if ((Side == White ? PawnAttacksBlack[s] : PawnAttacksWhite[s]) & men[Pawn]) return true;
   if (KnightAttacks[s] & men[Knight]) return true;

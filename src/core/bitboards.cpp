@@ -8,19 +8,11 @@
 
 namespace velmo {
 
-VELMO_LINE_ALIGNED thread_local constinit Position Board{};
+ThreadBoard MainThreadBoard{};
+thread_local constinit ThreadBoard* ThisThreadBoard = &MainThreadBoard;
 int SideToMove = White;
-VELMO_LINE_ALIGNED thread_local constinit PlyState PlyStates[PlyCount]{};
-
-thread_local constinit int32_t QuietList[PlyCount][MoveRowSize]{};
-thread_local constinit int32_t CaptureList[PlyCount][MoveRowSize]{};
-thread_local constinit int32_t ScoreList[PlyCount][MoveRowSize]{};
-
-thread_local constinit int32_t HalfMoveClock[PlyCount]{};
-thread_local constinit uint64_t KeyHistory[KeyHistorySize]{};
 int GamePly;
 int FirstMoveNumber = 1;
-thread_local constinit int HistoryBase{};
 int32_t GameMoves[GameMovesSize];
 int GameMoveCount = 1;
 

@@ -23,39 +23,6 @@ struct Position {
   Bitboard RotatedA8H1;
 };
 
-// Each search thread has its own board and ply records, aligned to a cache line where the
-// platform's thread-local storage keeps such an alignment (Windows' keeps 16 bytes at most:
-// asked for more, the compiler would set the variables up at run time).
-#ifdef _WIN32
-#define VELMO_LINE_ALIGNED
-#else
-#define VELMO_LINE_ALIGNED alignas(64)
-#endif
-VELMO_LINE_ALIGNED extern thread_local constinit Position Board;
-
-inline Bitboard& WhitePawns() { return Board.Men[White][Pawn]; }
-inline Bitboard& BlackPawns() { return Board.Men[Black][Pawn]; }
-inline Bitboard& WhiteKnights() { return Board.Men[White][Knight]; }
-inline Bitboard& BlackKnights() { return Board.Men[Black][Knight]; }
-inline Bitboard& WhiteBishops() { return Board.Men[White][Bishop]; }
-inline Bitboard& BlackBishops() { return Board.Men[Black][Bishop]; }
-inline Bitboard& WhitePieces() { return Board.Men[White][0]; }
-inline Bitboard& BlackPieces() { return Board.Men[Black][0]; }
-inline Bitboard& WhiteRooksQueens() { return Board.RooksQueens[White]; }
-inline Bitboard& WhiteBishopsQueens() { return Board.BishopsQueens[White]; }
-inline Bitboard& BlackRooksQueens() { return Board.RooksQueens[Black]; }
-inline Bitboard& BlackBishopsQueens() { return Board.BishopsQueens[Black]; }
-inline Bitboard& WhiteRooks() { return Board.Men[White][Rook]; }
-inline Bitboard& BlackRooks() { return Board.Men[Black][Rook]; }
-inline Bitboard& WhiteQueens() { return Board.Men[White][Queen]; }
-inline Bitboard& BlackQueens() { return Board.Men[Black][Queen]; }
-inline Bitboard& WhiteKing() { return Board.Men[White][King]; }
-inline Bitboard& BlackKing() { return Board.Men[Black][King]; }
-inline Bitboard& AllPieces() { return Board.AllPieces; }
-inline Bitboard& RotatedFiles() { return Board.RotatedFiles; }
-inline Bitboard& RotatedA1H8() { return Board.RotatedA1H8; }
-inline Bitboard& RotatedA8H1() { return Board.RotatedA8H1; }
-
 // Material by piece type as the records count it (the king counts nothing), and piece units:
 // 3 a knight or bishop, 5 a rook, 9 a queen.
 inline constexpr int MaterialValue[7] = {0, 100, 400, 400, 600, 1200, 0};
@@ -128,16 +95,9 @@ struct PlyState {
   bool Reduced;
 };
 
-VELMO_LINE_ALIGNED extern thread_local constinit PlyState PlyStates[PlyCount];
-
 inline int KingSquare(const PlyState& state, int side) {
   return side == White ? state.WhiteKingSq : state.BlackKingSq;
 }
-
-// Move-list rows, one per ply; element 0 is the count.
-extern thread_local constinit int32_t QuietList[PlyCount][MoveRowSize];
-extern thread_local constinit int32_t CaptureList[PlyCount][MoveRowSize];
-extern thread_local constinit int32_t ScoreList[PlyCount][MoveRowSize];
 
 // Game history. HalfMoveClock has one entry per ply; KeyHistory holds the keys of the game's
 // positions, indexed by the game's plies since its position was set up (GamePly for the game
@@ -157,15 +117,66 @@ static_assert((KeyHistorySize & (KeyHistorySize - 1)) == 0, "the ring is indexed
 constexpr int GameMovesSize = 800;
 constexpr int RepetitionWindow = KeyHistorySize - GameMovesSize - PlyCount;
 static_assert(RepetitionWindow > 1000, "the window reaches far past the fifty-move line");
-extern thread_local constinit int32_t HalfMoveClock[PlyCount];
-extern thread_local constinit uint64_t KeyHistory[KeyHistorySize];
-inline uint64_t& HistoryKey(int index) { return KeyHistory[index & (KeyHistorySize - 1)]; }
 extern int GamePly;
 // The move number of the position set up (a FEN's own, 1 when it gives none).
 extern int FirstMoveNumber;
-extern thread_local constinit int HistoryBase;
 extern int32_t GameMoves[GameMovesSize];
 extern int GameMoveCount;
+
+// What each search thread keeps of its own: the board, the ply records, the move-list rows
+// (one per ply, element 0 the count), the half-move clock by ply and the key history with its
+// base. A thread reaches its block through one pointer, ThisThreadBoard: the main thread's
+// block is a plain global, each helper's its own. Read through a pointer kept in a register,
+// the board costs no more than at a fixed address, where reaching it as thread-local storage
+// put the thread's segment into every access (perft ran at 0.83 of its speed before threads).
+struct alignas(64) ThreadBoard {
+  Position Board;
+  alignas(64) PlyState PlyStates[PlyCount];
+  alignas(64) int32_t QuietList[PlyCount][MoveRowSize];
+  int32_t CaptureList[PlyCount][MoveRowSize];
+  int32_t ScoreList[PlyCount][MoveRowSize];
+  int32_t HalfMoveClock[PlyCount];
+  uint64_t KeyHistory[KeyHistorySize];
+  int HistoryBase;
+};
+
+// The main thread's block, and the calling thread's: a helper points it at its own before it
+// touches a board.
+extern ThreadBoard MainThreadBoard;
+extern thread_local constinit ThreadBoard* ThisThreadBoard;
+
+inline Position& Board() { return ThisThreadBoard->Board; }
+inline auto& PlyStates() { return ThisThreadBoard->PlyStates; }
+inline auto& QuietList() { return ThisThreadBoard->QuietList; }
+inline auto& CaptureList() { return ThisThreadBoard->CaptureList; }
+inline auto& ScoreList() { return ThisThreadBoard->ScoreList; }
+inline auto& HalfMoveClock() { return ThisThreadBoard->HalfMoveClock; }
+inline auto& KeyHistory() { return ThisThreadBoard->KeyHistory; }
+inline int& HistoryBase() { return ThisThreadBoard->HistoryBase; }
+inline uint64_t& HistoryKey(int index) { return KeyHistory()[index & (KeyHistorySize - 1)]; }
+
+inline Bitboard& WhitePawns() { return Board().Men[White][Pawn]; }
+inline Bitboard& BlackPawns() { return Board().Men[Black][Pawn]; }
+inline Bitboard& WhiteKnights() { return Board().Men[White][Knight]; }
+inline Bitboard& BlackKnights() { return Board().Men[Black][Knight]; }
+inline Bitboard& WhiteBishops() { return Board().Men[White][Bishop]; }
+inline Bitboard& BlackBishops() { return Board().Men[Black][Bishop]; }
+inline Bitboard& WhitePieces() { return Board().Men[White][0]; }
+inline Bitboard& BlackPieces() { return Board().Men[Black][0]; }
+inline Bitboard& WhiteRooksQueens() { return Board().RooksQueens[White]; }
+inline Bitboard& WhiteBishopsQueens() { return Board().BishopsQueens[White]; }
+inline Bitboard& BlackRooksQueens() { return Board().RooksQueens[Black]; }
+inline Bitboard& BlackBishopsQueens() { return Board().BishopsQueens[Black]; }
+inline Bitboard& WhiteRooks() { return Board().Men[White][Rook]; }
+inline Bitboard& BlackRooks() { return Board().Men[Black][Rook]; }
+inline Bitboard& WhiteQueens() { return Board().Men[White][Queen]; }
+inline Bitboard& BlackQueens() { return Board().Men[Black][Queen]; }
+inline Bitboard& WhiteKing() { return Board().Men[White][King]; }
+inline Bitboard& BlackKing() { return Board().Men[Black][King]; }
+inline Bitboard& AllPieces() { return Board().AllPieces; }
+inline Bitboard& RotatedFiles() { return Board().RotatedFiles; }
+inline Bitboard& RotatedA1H8() { return Board().RotatedA1H8; }
+inline Bitboard& RotatedA8H1() { return Board().RotatedA8H1; }
 
 // Bit primitives.
 inline int PopCount(Bitboard b) { return std::popcount(b); }
@@ -200,7 +211,7 @@ inline int PieceOn(int s) {
 // for the captured type of a target, which they know belongs to the enemy.
 inline int TypeOn(int side, int s) {
   const Bitboard bit = Bitboard(1) << s;
-  const Bitboard* men = Board.Men[side];
+  const Bitboard* men = Board().Men[side];
   if (!(men[0] & bit)) return 0;
   for (int type = Pawn; type < King; type++)
     if (men[type] & bit) return type;

@@ -130,7 +130,7 @@ template <int Side>
 [[gnu::always_inline]] inline bool CastlingAllowed(const CastlingRule& rule, int rights,
                                                    Bitboard unattacked) {
   if (!(rights & rule.Right) || (AllPieces() & rule.Empty) ||
-      !(Board.Men[Side][Rook] & SquareMask[rule.RookFrom]))
+      !(Board().Men[Side][Rook] & SquareMask[rule.RookFrom]))
     return false;
   for (Bitboard b = unattacked; b; b = PopLowest(b))
     if (IsAttackedByT<1 - Side>(LowestSquare(b))) return false;

@@ -69,7 +69,7 @@ bool IsCastlingField(std::string_view word) {
 // castlings asked for, the en passant and king fields of record 1 and the counters. Returns
 // false when a piece lands off the board or on an occupied square.
 bool ReadFen(std::string_view s, CastlingRequest& castling, FenCounters& counters) {
-  PlyState& state = PlyStates[1];
+  PlyState& state = PlyStates()[1];
   const auto at = [&](size_t i) { return i < s.size() ? s[i] : '\0'; };
   bool placed = true;
   Bitboard occupied = 0;
@@ -93,7 +93,7 @@ bool ReadFen(std::string_view s, CastlingRequest& castling, FenCounters& counter
         if (q < 0 || q > 63 || (occupied & SquareMask[q])) {
           placed = false;
         } else {
-          Board.Men[side][type] |= SquareMask[q];
+          Board().Men[side][type] |= SquareMask[q];
           occupied |= SquareMask[q];
           if (type == King) (side == White ? state.WhiteKingSq : state.BlackKingSq) = q;
         }
@@ -151,7 +151,7 @@ bool PlacementIsLegal() {
   if (PopCount(WhiteKing()) != 1 || PopCount(BlackKing()) != 1) return false;
   if ((WhitePawns() | BlackPawns()) & (RankMask[0] | RankMask[7])) return false;
   if (PopCount(WhitePieces()) > 16 || PopCount(BlackPieces()) > 16) return false;
-  const PlyState& state = PlyStates[1];
+  const PlyState& state = PlyStates()[1];
   return SideToMove == White ? !AttackedByWhite(state.BlackKingSq)
                              : !AttackedByBlack(state.WhiteKingSq);
 }
@@ -160,14 +160,14 @@ bool PlacementIsLegal() {
 // go, as does an en passant square no pawn can just have passed: either would make the
 // generators build moves that do not fit the board.
 void DropImpossibleRights(const CastlingRequest& castling) {
-  PlyState& state = PlyStates[1];
-  state.Castling = SetCastlingRules(castling, Board.Men);
+  PlyState& state = PlyStates()[1];
+  state.Castling = SetCastlingRules(castling, Board().Men);
 
   const int ep = state.EpSquare;
   if (ep == 0) return;
   const int forward = StepForwardOf(SideToMove);
   const int pawnSquare = ep - forward, startSquare = ep + forward;
-  const Bitboard enemyPawns = Board.Men[1 - SideToMove][Pawn];
+  const Bitboard enemyPawns = Board().Men[1 - SideToMove][Pawn];
   if (RankOf[ep] != OwnRank(SideToMove, Rank6) || !(enemyPawns & SquareMask[pawnSquare]) ||
       (AllPieces() & (SquareMask[ep] | SquareMask[startSquare])))
     state.EpSquare = 0;
@@ -177,10 +177,10 @@ void DropImpossibleRights(const CastlingRequest& castling) {
 
 void DerivePosition(int side) {
   for (int colour = White; colour <= Black; colour++) {
-    Bitboard* men = Board.Men[colour];
+    Bitboard* men = Board().Men[colour];
     men[0] = men[Pawn] | men[Knight] | men[Bishop] | men[Rook] | men[Queen] | men[King];
-    Board.RooksQueens[colour] = men[Rook] | men[Queen];
-    Board.BishopsQueens[colour] = men[Bishop] | men[Queen];
+    Board().RooksQueens[colour] = men[Rook] | men[Queen];
+    Board().BishopsQueens[colour] = men[Bishop] | men[Queen];
   }
   AllPieces() = WhitePieces() | BlackPieces();
   RotatedFiles() = RotatedA1H8() = RotatedA8H1() = 0;
@@ -191,7 +191,7 @@ void DerivePosition(int side) {
     RotatedA8H1() |= RotMaskA8H1[s];
   }
 
-  PlyState& state = PlyStates[1];
+  PlyState& state = PlyStates()[1];
   state.WhiteKingSq = WhiteKing() ? LowestSquare(WhiteKing()) : NoSquare;
   state.BlackKingSq = BlackKing() ? LowestSquare(BlackKing()) : NoSquare;
   state.WhiteUnits = PieceUnits(White);
@@ -205,13 +205,13 @@ void DerivePosition(int side) {
 
 bool SetupFromFen(std::string_view text) {
   // Keep what a refused text must leave untouched.
-  const Position savedBoard = Board;
-  const PlyState savedState = PlyStates[1];
+  const Position savedBoard = Board();
+  const PlyState savedState = PlyStates()[1];
   const int savedSide = SideToMove;
 
   // 1. Clear the boards.
-  Board = Position{};
-  PlyState& state = PlyStates[1];
+  Board() = Position{};
+  PlyState& state = PlyStates()[1];
   state.EpSquare = 0;
   state.Castling = 0;
   SideToMove = White;
@@ -227,8 +227,8 @@ bool SetupFromFen(std::string_view text) {
   // 3. The boards and the record from the men (the legality test needs the attack boards).
   DerivePosition(SideToMove);
   if (!placed || !PlacementIsLegal()) {
-    Board = savedBoard;
-    PlyStates[1] = savedState;
+    Board() = savedBoard;
+    PlyStates()[1] = savedState;
     SideToMove = savedSide;
     WriteLine("Error (illegal position): " + std::string(text));
     return false;
@@ -239,10 +239,10 @@ bool SetupFromFen(std::string_view text) {
 
   // 5. The game's clock and move number as the text gives them, and the first history entry
   // (the keys before it are not known); no move of it can be taken back.
-  HalfMoveClock[1] = counters.HalfMoves;
+  HalfMoveClock()[1] = counters.HalfMoves;
   FirstMoveNumber = counters.MoveNumber;
   GamePly = 0;
-  KeyHistory[0] = state.Key;
+  KeyHistory()[0] = state.Key;
   TakeBackCount = TakeBackKept = 0;
 
   // 6. A set-up position is never played from the book and has all its root moves; tables
@@ -260,14 +260,14 @@ std::string PositionFen() {
     const int piece = PieceOn(s);
     if (piece != 0) letters[s] = char(PieceLetters[std::abs(piece)] + (piece < 0 ? 'a' - 'A' : 0));
   }
-  const PlyState& state = PlyStates[1];
+  const PlyState& state = PlyStates()[1];
   // The move number: the set-up position's, counting on from the side that moved first.
   const int firstSide = SideToMove ^ (GamePly & 1);
   const int moveNumber = FirstMoveNumber + (GamePly + firstSide) / 2;
   return PlacementText(letters) + (SideToMove == White ? " w " : " b ") +
-         (Chess960 ? XFenCastlingText(state.Castling, Board.Men) : CastlingText(state.Castling)) +
+         (Chess960 ? XFenCastlingText(state.Castling, Board().Men) : CastlingText(state.Castling)) +
          " " + (state.EpSquare != 0 ? std::string(SquareName[state.EpSquare]) : "-") + " " +
-         std::to_string(HalfMoveClock[1]) + " " + std::to_string(moveNumber);
+         std::to_string(HalfMoveClock()[1]) + " " + std::to_string(moveNumber);
 }
 
 std::string PlacementText(const char letters[64]) {
@@ -292,7 +292,7 @@ std::string PlacementText(const char letters[64]) {
 void NewGameKeepingTable() {
   SetupFromFen(StartFen);
   PostFlag = true;
-  HalfMoveClock[1] = 0;
+  HalfMoveClock()[1] = 0;
   ForceMode = false;
   MovesLeft = MovesPerControl;
   UseBook = BookLoaded && !Chess960;  // the book holds standard games

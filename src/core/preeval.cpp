@@ -9,15 +9,15 @@ namespace velmo {
 int PieceUnits(int side) {
   int units = 0;
   for (int type = Knight; type <= Queen; type++)
-    units += UnitValue[type] * PopCount(Board.Men[side][type]);
+    units += UnitValue[type] * PopCount(Board().Men[side][type]);
   return units;
 }
 
 int MaterialBalance() {
   int balance = 0;
   for (int type = Pawn; type <= Queen; type++)
-    balance +=
-        MaterialValue[type] * (PopCount(Board.Men[White][type]) - PopCount(Board.Men[Black][type]));
+    balance += MaterialValue[type] *
+               (PopCount(Board().Men[White][type]) - PopCount(Board().Men[Black][type]));
   return balance;
 }
 
@@ -31,8 +31,8 @@ bool MateImpossible() {
 }
 
 bool InsufficientMaterial(int ply) {
-  return (WhitePawns() | BlackPawns()) == 0 && PlyStates[ply].WhiteUnits <= 3 &&
-         PlyStates[ply].BlackUnits <= 3;
+  return (WhitePawns() | BlackPawns()) == 0 && PlyStates()[ply].WhiteUnits <= 3 &&
+         PlyStates()[ply].BlackUnits <= 3;
 }
 
 }  // namespace velmo

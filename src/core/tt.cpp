@@ -249,7 +249,7 @@ int TTHashfull() {
 int ProbeTT(int side, int depth, int ply, int beta, bool& mateThreat, bool& nullAllowed) {
   TTEntry* table = TTables[side];
   if (!table) return NoTableScore;
-  PlyState& state = PlyStates[ply];
+  PlyState& state = PlyStates()[ply];
   const TTEntry& entry = Slot(table, state.Key);
   const uint64_t data = Load(entry.Data);
   if ((Load(entry.Check) ^ data) != state.Key) return NoTableScore;
@@ -268,7 +268,7 @@ int ProbeTT(int side, int depth, int ply, int beta, bool& mateThreat, bool& null
 void StoreTT(int side, int depth, int ply, bool mateThreat, Move move, int score, int bound) {
   TTEntry* table = TTables[side];
   if (!table) return;
-  const uint64_t key = PlyStates[ply].Key;
+  const uint64_t key = PlyStates()[ply].Key;
   TTEntry& entry = Slot(table, key);
   const int age = SearchAge & (AgeCount - 1);
   const int stored = depth < 0 ? 0 : depth > 255 ? 255 : depth;

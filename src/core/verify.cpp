@@ -13,15 +13,15 @@ bool BoardInvariantsHold() {
   for (int side = White; side <= Black; side++) {
     Bitboard army = 0;
     for (int type = Pawn; type <= King; type++) {
-      const Bitboard b = Board.Men[side][type];
+      const Bitboard b = Board().Men[side][type];
       if (b & seen) return false;
       seen |= b;
       army |= b;
     }
-    if (army != Board.Men[side][0]) return false;
-    const Bitboard* men = Board.Men[side];
-    if (Board.RooksQueens[side] != (men[Rook] | men[Queen])) return false;
-    if (Board.BishopsQueens[side] != (men[Bishop] | men[Queen])) return false;
+    if (army != Board().Men[side][0]) return false;
+    const Bitboard* men = Board().Men[side];
+    if (Board().RooksQueens[side] != (men[Rook] | men[Queen])) return false;
+    if (Board().BishopsQueens[side] != (men[Bishop] | men[Queen])) return false;
   }
   if (AllPieces() != (WhitePieces() | BlackPieces())) return false;
   for (Bitboard b = AllPieces(); b; b = PopLowest(b)) {
@@ -35,13 +35,13 @@ bool BoardInvariantsHold() {
 }
 
 bool PlyStateMatchesBoard(int ply, int side) {
-  const PlyState& state = PlyStates[ply];
+  const PlyState& state = PlyStates()[ply];
   int balance = 0, armyUnits[2] = {0, 0};
   uint64_t key = 0;
   uint32_t pawnKey = 0;
   for (int colour = White; colour <= Black; colour++) {
     for (int type = Pawn; type <= King; type++) {
-      for (Bitboard b = Board.Men[colour][type]; b; b = PopLowest(b)) {
+      for (Bitboard b = Board().Men[colour][type]; b; b = PopLowest(b)) {
         const int s = LowestSquare(b);
         balance += (colour == White ? 1 : -1) * MaterialValue[type];
         armyUnits[colour] += UnitValue[type];
@@ -61,8 +61,8 @@ bool PlyStateMatchesBoard(int ply, int side) {
   for (int colour = White; colour <= Black; colour++)
     for (const CastlingRule& rule : Castlings[colour])
       if ((state.Castling & rule.Right) &&
-          (!(Board.Men[colour][King] & SquareMask[rule.KingFrom]) ||
-           !(Board.Men[colour][Rook] & SquareMask[rule.RookFrom])))
+          (!(Board().Men[colour][King] & SquareMask[rule.KingFrom]) ||
+           !(Board().Men[colour][Rook] & SquareMask[rule.RookFrom])))
         return false;
   return balance == state.Material && armyUnits[White] == state.WhiteUnits &&
          armyUnits[Black] == state.BlackUnits && key == state.Key && pawnKey == state.PawnKey;

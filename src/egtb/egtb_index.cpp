@@ -43,10 +43,10 @@ const int8_t KingTransform[64] = {
 MaterialRecord SideRecord(int side) {
   MaterialRecord record;
   record.Type[0] = King;
-  record.Square[0] = LowestSquare(Board.Men[side][King]);
+  record.Square[0] = LowestSquare(Board().Men[side][King]);
   record.Count = 1;
   for (int type : RecordOrder)
-    for (Bitboard b = Board.Men[side][type]; b; b = PopLowest(b)) {
+    for (Bitboard b = Board().Men[side][type]; b; b = PopLowest(b)) {
       if (record.Count < 3) {
         record.Type[record.Count] = type;
         record.Square[record.Count] = LowestSquare(b);

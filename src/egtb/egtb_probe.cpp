@@ -90,7 +90,7 @@ int32_t IndexWithFirst(const MaterialRecord records[2], int first, bool pawnTabl
 
 bool BitAt(const uint8_t* bits, int32_t index) { return (bits[index >> 3] >> (index & 7)) & 1; }
 
-int PawnOf(int colour) { return LowestSquare(Board.Men[colour][Pawn]); }
+int PawnOf(int colour) { return LowestSquare(Board().Men[colour][Pawn]); }
 
 // The win score of winner from white's point of view: positive when white wins.
 int WinScore(WinTerms terms, int winner) {
@@ -105,13 +105,13 @@ int WinScore(WinTerms terms, int winner) {
       break;
     case WinTerms::RookKnight:
       score += -2 * Distance[whiteKing][blackKing] - CentreTable[loserKing] +
-               5 * Distance[loserKing][LowestSquare(Board.Men[loser][Knight])];
+               5 * Distance[loserKing][LowestSquare(Board().Men[loser][Knight])];
       break;
     case WinTerms::PawnMinor:
       score += 2 * Distance[winnerKing][PawnOf(winner)] + 10 * RankNumberOf(winner, winnerKing);
       break;
     case WinTerms::PawnMajor:
-      if (Board.Men[winner][Pawn]) {
+      if (Board().Men[winner][Pawn]) {
         const int pawn = PawnOf(winner);
         score += 2 * Distance[winnerKing][pawn] + 10 * RankNumberOf(winner, pawn);
       } else {

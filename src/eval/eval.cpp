@@ -43,8 +43,8 @@ using namespace sides;
 template <int Side>
 bool DriveToBishopCorner(const PlyState& state, int distance) {
   constexpr int Enemy = 1 - Side;
-  const Bitboard bishops = Board.Men[Side][Bishop];
-  if (UnitsOf<Side>(state) != 6 || UnitsOf<Enemy>(state) != 0 || !Board.Men[Side][Knight] ||
+  const Bitboard bishops = Board().Men[Side][Bishop];
+  if (UnitsOf<Side>(state) != 6 || UnitsOf<Enemy>(state) != 0 || !Board().Men[Side][Knight] ||
       !bishops)
     return false;
   const int32_t* corner = (bishops & LightSquares) ? LightCornerTable : DarkCornerTable;
@@ -68,7 +68,7 @@ void ScaleUnwinnable() {
 }
 
 void EvaluatePawnless(int side, int ply) {
-  const PlyState& state = PlyStates[ply];
+  const PlyState& state = PlyStates()[ply];
   // A bare king against a side that can still win: the winner's edge counts double.
   if (state.WhiteUnits == 0 && CanWin[Black]) EvalScore = -2 * std::abs(EvalScore);
   if (state.BlackUnits == 0 && CanWin[White]) EvalScore = 2 * std::abs(EvalScore);
@@ -94,7 +94,7 @@ void EvaluatePawnless(int side, int ply) {
 }
 
 void HalveOppositeBishops(int ply) {
-  const PlyState& state = PlyStates[ply];
+  const PlyState& state = PlyStates()[ply];
   // Three units and a bishop: the bishop is the side's only piece.
   if (state.WhiteUnits != 3 || state.BlackUnits != 3 || !WhiteBishops() || !BlackBishops()) return;
   const bool opposite = (WhiteBishops() & LightSquares) ? (BlackBishops() & DarkSquares) != 0
@@ -106,7 +106,7 @@ void HalveOppositeBishops(int ply) {
 }
 
 int Evaluate(int side, int ply, int alpha, int beta) {
-  const PlyState& state = PlyStates[ply];
+  const PlyState& state = PlyStates()[ply];
   CanWin[White] = CanWin[Black] = true;
   EvalKingSq[White] = state.WhiteKingSq;
   EvalKingSq[Black] = state.BlackKingSq;

@@ -22,7 +22,7 @@ struct Army {
 };
 
 Army CountArmy(int side) {
-  const Bitboard* men = Board.Men[side];
+  const Bitboard* men = Board().Men[side];
   Army army;
   army.pawns = PopCount(men[Pawn]);
   army.knights = PopCount(men[Knight]);
@@ -85,7 +85,7 @@ bool PawnOutrunsRook(int toMove, int pawn) {
     if (FileOf[king] == FileA || FileOf[king] == FileH) return false;
     moves++;
   }
-  if (!(Board.Men[Enemy][Rook] & SquareMask[queening])) moves--;
+  if (!(Board().Men[Enemy][Rook] & SquareMask[queening])) moves--;
   if (toMove == Side) moves--;
   return moves <= Distance[enemyKing][queening];
 }
@@ -96,7 +96,7 @@ template <int Side>
 void SetWinFlagsOf(int toMove, const PlyState& state, const Army& own, const Army& enemy) {
   constexpr int Enemy = 1 - Side;
   const int units = UnitsOf<Side>(state), enemyUnits = UnitsOf<Enemy>(state);
-  const Bitboard pawns = Board.Men[Side][Pawn], bishops = Board.Men[Side][Bishop];
+  const Bitboard pawns = Board().Men[Side][Pawn], bishops = Board().Men[Side][Bishop];
   const int king = EvalKingSq[Side], enemyKing = EvalKingSq[Enemy];
   const int cornerA = Flip<Side>(A8), cornerH = Flip<Side>(H8);  // the queening corners
   bool& canWin = CanWin[Side];
@@ -165,13 +165,13 @@ void SetWinFlagsOf(int toMove, const PlyState& state, const Army& own, const Arm
     const int pawn = LowestSquare(pawns);
     const int file = FileNumber[pawn];
     const int queening = QueeningSquare<Side>(pawn);
-    const int rook = LowestSquare(Board.Men[Enemy][Rook]);
+    const int rook = LowestSquare(Board().Men[Enemy][Rook]);
     if (enemyKing == queening) {
       if ((file <= 4 && FileNumber[rook] - 2 > file) || (file >= 5 && FileNumber[rook] + 2 < file))
         canWin = false;
     } else if (FileOf[enemyKing] == FileOf[pawn] && Ahead<Side>(enemyKing, pawn)) {
       canWin = false;
-    } else if (RankNumberOf<Side>(pawn) == 7 && (Board.Men[Side][Rook] & SquareMask[queening]) &&
+    } else if (RankNumberOf<Side>(pawn) == 7 && (Board().Men[Side][Rook] & SquareMask[queening]) &&
                FileOf[rook] == FileOf[pawn] &&
                (file <= 4 ? enemyKing == Flip<Side>(G7) || enemyKing == Flip<Side>(H7)
                           : enemyKing == Flip<Side>(A7) || enemyKing == Flip<Side>(B7))) {
@@ -185,14 +185,14 @@ void SetWinFlagsOf(int toMove, const PlyState& state, const Army& own, const Arm
 }  // namespace
 
 bool PawnHoldsRook(int colour, int side) {
-  const Bitboard pawns = Board.Men[colour][Pawn];
+  const Bitboard pawns = Board().Men[colour][Pawn];
   if (!pawns) return false;
   const int pawn = LowestSquare(pawns);  // the lowest square for both colours
   return colour == White ? PawnOutrunsRook<White>(side, pawn) : PawnOutrunsRook<Black>(side, pawn);
 }
 
 void SetWinFlags(int side, int ply) {
-  const PlyState& state = PlyStates[ply];
+  const PlyState& state = PlyStates()[ply];
   const Army white = CountArmy(White);
   const Army black = CountArmy(Black);
   SetWinFlagsOf<White>(side, state, white, black);

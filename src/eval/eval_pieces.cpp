@@ -124,7 +124,7 @@ inline int WingBonus(int units) { return units < 16 ? LoneBishopWingBonus[units]
 template <int Side>
 void AddTrappedBishops() {
   constexpr int Enemy = 1 - Side;
-  const Bitboard bishops = Board.Men[Side][Bishop], enemyPawns = Board.Men[Enemy][Pawn];
+  const Bitboard bishops = Board().Men[Side][Bishop], enemyPawns = Board().Men[Enemy][Pawn];
   if (!(bishops & (Side == White ? MaskA7H7B8G8 : MaskB1G1A2H2))) return;
   constexpr int Penalty = Sign<Side> * TrappedBishopPenalty;
   if (On(bishops, Flip<Side>(A7)) && On(enemyPawns, Flip<Side>(B6))) EvalScore -= Penalty;
@@ -136,7 +136,7 @@ void AddTrappedBishops() {
 // A centre pawn that cannot move keeps the bishop behind it at home.
 template <int Side>
 void AddBlockedCentrePawns() {
-  const Bitboard pawns = Board.Men[Side][Pawn], bishops = Board.Men[Side][Bishop];
+  const Bitboard pawns = Board().Men[Side][Pawn], bishops = Board().Men[Side][Bishop];
   constexpr int Penalty = Sign<Side> * BlockedCentrePenalty;
   if (On(pawns, Flip<Side>(E2)) && On(AllPieces(), Flip<Side>(E3)) && On(bishops, Flip<Side>(F1)))
     EvalScore -= Penalty;
@@ -148,8 +148,8 @@ void AddBlockedCentrePawns() {
 template <int Side>
 void EvaluateKnights() {
   constexpr int Enemy = 1 - Side;
-  const Bitboard ownPawns = Board.Men[Side][Pawn];
-  for (Bitboard knights = Board.Men[Side][Knight]; knights; knights = PopLowest(knights)) {
+  const Bitboard ownPawns = Board().Men[Side][Pawn];
+  for (Bitboard knights = Board().Men[Side][Knight]; knights; knights = PopLowest(knights)) {
     const int s = LowestSquare(knights);
     const Bitboard jumps = KnightAttacks[s];
     const Bitboard reach = jumps & ~ownPawns;
@@ -168,8 +168,8 @@ void EvaluateKnights() {
 template <int Side>
 void EvaluateBishops() {
   constexpr int Enemy = 1 - Side;
-  const Bitboard ownPawns = Board.Men[Side][Pawn];
-  for (Bitboard bishops = Board.Men[Side][Bishop]; bishops; bishops = PopLowest(bishops)) {
+  const Bitboard ownPawns = Board().Men[Side][Pawn];
+  for (Bitboard bishops = Board().Men[Side][Bishop]; bishops; bishops = PopLowest(bishops)) {
     const int s = LowestSquare(bishops);
     const Bitboard reach = BishopAttacksOf(s) & ~ownPawns;
     EvalScore +=
@@ -182,14 +182,14 @@ void EvaluateBishops() {
 template <int Side>
 void AddBishopCount(const PlyState& state, bool wings) {
   constexpr int Enemy = 1 - Side;
-  const Bitboard bishops = Board.Men[Side][Bishop];
+  const Bitboard bishops = Board().Men[Side][Bishop];
   // Three or more bishops get neither term.
   const int count = PopCount(bishops);
   if (count == 2) {
     EvalScore += Sign<Side> * BishopPairBonus[CentreType];
   } else if (count == 1) {
-    EvalScore -= Sign<Side> * LoneBishopPawns(bishops, Board.Men[Side][Pawn]);
-    if (wings && !Board.Men[Enemy][Bishop])
+    EvalScore -= Sign<Side> * LoneBishopPawns(bishops, Board().Men[Side][Pawn]);
+    if (wings && !Board().Men[Enemy][Bishop])
       EvalScore += Sign<Side> * WingBonus(UnitsOf<Enemy>(state));
   }
 }
@@ -198,20 +198,20 @@ void AddBishopCount(const PlyState& state, bool wings) {
 template <int Side>
 void EvaluateRooks() {
   constexpr int Enemy = 1 - Side;
-  const Bitboard ownPawns = Board.Men[Side][Pawn];
+  const Bitboard ownPawns = Board().Men[Side][Pawn];
   const int enemyKing = EvalKingSq[Enemy];
-  for (Bitboard rooks = Board.Men[Side][Rook]; rooks; rooks = PopLowest(rooks)) {
+  for (Bitboard rooks = Board().Men[Side][Rook]; rooks; rooks = PopLowest(rooks)) {
     const int s = LowestSquare(rooks);
     const Bitboard reach = RookAttacksOf(s) & ~ownPawns;
     EvalScore += Sign<Side> * (RookSquareTable[Mirror<Side>(s)] + RookMobility * PopCount(reach));
     if (reach & KingZone[Enemy]) Attackers[Side]++, AttackWeight[Side] += RookAttackWeight;
     EvalScore +=
-        Sign<Side> * RookFileTerms(FileOfSquare(s), ownPawns, Board.Men[Enemy][Queen], enemyKing);
+        Sign<Side> * RookFileTerms(FileOfSquare(s), ownPawns, Board().Men[Enemy][Queen], enemyKing);
     // On the seventh (or the eighth) the rook attacks pawns on its rank or holds the king on
     // its last one.
     const int rank = RankOfSquare(s);
     if (OwnRank<Side>(rank) >= Rank7 && (RankOfSquare(enemyKing) == OwnRank<Side>(Rank8) ||
-                                         (Board.Men[Enemy][Pawn] & RankMask[rank])))
+                                         (Board().Men[Enemy][Pawn] & RankMask[rank])))
       EvalScore += Sign<Side> * RookOnSeventhBonus;
   }
 }
@@ -220,11 +220,11 @@ void EvaluateRooks() {
 template <int Side>
 void EvaluateQueens(int ply) {
   constexpr int Enemy = 1 - Side;
-  const bool mayCastle = (PlyStates[ply].Castling & CastleRightsOf(Side)) != 0;
+  const bool mayCastle = (PlyStates()[ply].Castling & CastleRightsOf(Side)) != 0;
   const int enemyKing = EvalKingSq[Enemy];
-  for (Bitboard queens = Board.Men[Side][Queen]; queens; queens = PopLowest(queens)) {
+  for (Bitboard queens = Board().Men[Side][Queen]; queens; queens = PopLowest(queens)) {
     const int s = LowestSquare(queens);
-    const Bitboard reach = QueenAttacksOf(s) & ~Board.Men[Side][Pawn];
+    const Bitboard reach = QueenAttacksOf(s) & ~Board().Men[Side][Pawn];
     EvalScore += Sign<Side> * (QueenSquareTable[Mirror<Side>(s)] + QueenMobility * PopCount(reach));
     if (reach & KingZone[Enemy]) Attackers[Side]++, AttackWeight[Side] += QueenAttackWeight;
     const int rank = RankOfSquare(s);
@@ -232,7 +232,7 @@ void EvaluateQueens(int ply) {
     if (OwnRank<Side>(rank) > Rank2 && mayCastle) EvalScore -= Sign<Side> * EarlyQueenPenalty;
     // Queen and rook together on the seventh against a king on its last rank mate often.
     if (OwnRank<Side>(rank) >= Rank7 && RankOfSquare(enemyKing) == OwnRank<Side>(Rank8) &&
-        (Board.Men[Side][Rook] & RankMask[rank]))
+        (Board().Men[Side][Rook] & RankMask[rank]))
       EvalScore += Sign<Side> * QueenAndRookOnSeventhBonus;
   }
 }
@@ -255,7 +255,7 @@ void EvaluateWhiteBishops() { EvaluateBishops<White>(); }
 void EvaluateBlackBishops() { EvaluateBishops<Black>(); }
 
 void EvaluateBishopPairAndLoneBishops(int ply) {
-  const PlyState& state = PlyStates[ply];
+  const PlyState& state = PlyStates()[ply];
   // A lone bishop against no bishop, with pawns on both wings and level units, can play on
   // both sides of the board where a knight cannot.
   const bool wings = EndgamePhase && state.WhiteUnits == state.BlackUnits &&

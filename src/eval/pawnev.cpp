@@ -93,7 +93,7 @@ uint8_t AddPawnTerms(int& middlegame, int& endgame) {
   constexpr int Enemy = 1 - Side;
   // A black backward pawn costs less in the endgame than a white one: intended.
   constexpr int BackwardEndPenalty = Side == White ? WeakPawnEndPenalty : BlackBackwardEndPenalty;
-  const Bitboard own = Board.Men[Side][Pawn], enemy = Board.Men[Enemy][Pawn];
+  const Bitboard own = Board().Men[Side][Pawn], enemy = Board().Men[Enemy][Pawn];
   const Bitboard allPawns = WhitePawns() | BlackPawns();
   uint8_t passedFiles = 0;
 
@@ -191,9 +191,9 @@ int PassedPawnValue(int toMove, int s, const PlyState& state) {
       v += UnstoppableBonus;
     if (!PawnPushUnsafe(s, Side)) v += SafePushBonus;
     // Knights are the worst defenders against a rook pawn.
-    const Bitboard* enemyMen = Board.Men[Enemy];
+    const Bitboard* enemyMen = Board().Men[Enemy];
     const int f = FileNumber[s];
-    if ((f == 1 || f == 8) && !(Board.RooksQueens[Enemy] | enemyMen[Bishop]) && enemyMen[Knight])
+    if ((f == 1 || f == 8) && !(Board().RooksQueens[Enemy] | enemyMen[Bishop]) && enemyMen[Knight])
       base += RookPawnAgainstKnightBonus;
     v -= OwnKingDistanceWeight * Distance[ownKing][stop];
     v += EnemyKingDistanceWeight * Distance[enemyKing][stop];
@@ -201,9 +201,9 @@ int PassedPawnValue(int toMove, int s, const PlyState& state) {
   } else {
     base = PassedMiddleBonus[rank];
   }
-  if (PawnAttacks<Enemy>[s] & Board.Men[Side][Pawn])
+  if (PawnAttacks<Enemy>[s] & Board().Men[Side][Pawn])
     base += EndgamePhase ? DefendedPassedEndBonus : DefendedPassedMiddleBonus;
-  if (Board.Men[Enemy][0] & SquareMask[stop]) base /= 2;  // blockaded
+  if (Board().Men[Enemy][0] & SquareMask[stop]) base /= 2;  // blockaded
   return base;
 }
 
@@ -213,7 +213,7 @@ int PassedPawnValue(int toMove, int s, const PlyState& state) {
 template <int Side>
 void AddPassedPawns(int toMove, const PlyState& state) {
   for (unsigned files = PassedFiles[Side]; files; files &= files - 1) {
-    const Bitboard pawns = Board.Men[Side][Pawn] & FileMask[LowestBit32(files)];
+    const Bitboard pawns = Board().Men[Side][Pawn] & FileMask[LowestBit32(files)];
     if (pawns)
       EvalScore += Sign<Side> * PassedPawnValue<Side>(toMove, Foremost<Side>(pawns), state);
   }
@@ -256,7 +256,7 @@ void FreePawnHash() {
 }
 
 PawnScores EvaluatePawns(int ply) {
-  const uint32_t key = PlyStates[ply].PawnKey;
+  const uint32_t key = PlyStates()[ply].PawnKey;
   PawnEntry* slot = PawnHash ? &PawnHash[key & PawnHashMask] : nullptr;
   PawnEntry entry;
   if (slot && slot->Key == key) {
@@ -273,7 +273,7 @@ PawnScores EvaluatePawns(int ply) {
 }
 
 void EvaluatePassedPawns(int side, int ply) {
-  const PlyState& state = PlyStates[ply];
+  const PlyState& state = PlyStates()[ply];
   AddPassedPawns<White>(side, state);
   AddPassedPawns<Black>(side, state);
 }

@@ -129,7 +129,7 @@ bool AllOn(Bitboard board, Bitboard squares) { return (board & squares) == squar
 // of the long diagonal's colour still on the board, needs no file terms.
 template <int Side>
 bool KingTucked(int king) {
-  const Bitboard pawns = Board.Men[Side][Pawn], bishops = Board.Men[Side][Bishop];
+  const Bitboard pawns = Board().Men[Side][Pawn], bishops = Board().Men[Side][Bishop];
   if (king == Flip<Side>(G1) || king == Flip<Side>(H1))
     return PopCount(pawns & (Side == White ? MaskG2H2H3 : MaskH6G7H7)) >= 2 ||
            (AllOn(pawns, Side == White ? MaskF2H2G3 : MaskG6F7H7) &&
@@ -146,8 +146,8 @@ template <int Side>
 int FileShelterOf(int file) {
   constexpr int Enemy = 1 - Side;
   const Bitboard fileMask = FileMask[file - 1];
-  const Bitboard own = Board.Men[Side][Pawn] & fileMask;
-  const Bitboard enemy = Board.Men[Enemy][Pawn] & fileMask;
+  const Bitboard own = Board().Men[Side][Pawn] & fileMask;
+  const Bitboard enemy = Board().Men[Enemy][Pawn] & fileMask;
   int c = 0, storm = 0;
   // The shield pawn nearest the king, and the enemy pawn that has come furthest: both the
   // pawn of the file nearest side's first rank.
@@ -185,7 +185,7 @@ void FillShelter(ShelterEntry& entry) {
 }
 
 const ShelterEntry& ShelterOfPawns(int ply) {
-  ShelterEntry& entry = ShelterCache[PlyStates[ply].PawnKey & (ShelterCacheSize - 1)];
+  ShelterEntry& entry = ShelterCache[PlyStates()[ply].PawnKey & (ShelterCacheSize - 1)];
   if (!entry.Filled || entry.Pawns[White] != WhitePawns() || entry.Pawns[Black] != BlackPawns()) {
     entry.Pawns[White] = WhitePawns();
     entry.Pawns[Black] = BlackPawns();
@@ -200,7 +200,7 @@ const ShelterEntry& ShelterOfPawns(int ply) {
 template <int Side>
 int KingShelterOf(int ply) {
   constexpr int Enemy = 1 - Side;
-  const int castling = PlyStates[ply].Castling;
+  const int castling = PlyStates()[ply].Castling;
   const int king = EvalKingSq[Side];
   int p = -KingMiddleTable[Mirror<Side>(king)];
   if (!KingTucked<Side>(king)) {
@@ -215,7 +215,7 @@ int KingShelterOf(int ply) {
     p = (p + m) / 2;
   }
   // Without the enemy queen an attack on the king rarely carries through.
-  if (!Board.Men[Enemy][Queen]) p /= 2;
+  if (!Board().Men[Enemy][Queen]) p /= 2;
   EvalScore -= Sign<Side> * p;
   return p;
 }
@@ -236,7 +236,7 @@ template <int Side>
 void AddShutInRook() {
   const int king = EvalKingSq[Side];
   if (RankOf[king] == OwnRank<Side>(Rank1) && king != Flip<Side>(D1) && king != Flip<Side>(E1) &&
-      (RookTrap<Side>[FileOf[king]] & Board.Men[Side][Rook]))
+      (RookTrap<Side>[FileOf[king]] & Board().Men[Side][Rook]))
     EvalScore -= Sign<Side> * ShutInRookPenalty;
 }
 
@@ -246,8 +246,8 @@ template <int Side>
 void AddBoxedInKing() {
   constexpr int Enemy = 1 - Side;
   const int king = EvalKingSq[Side];
-  if (Board.RooksQueens[Enemy] && RankOf[king] == OwnRank<Side>(Rank1) &&
-      AllOn(Board.Men[Side][Pawn], KingAttacks[king] & RankMask[OwnRank<Side>(Rank2)]))
+  if (Board().RooksQueens[Enemy] && RankOf[king] == OwnRank<Side>(Rank1) &&
+      AllOn(Board().Men[Side][Pawn], KingAttacks[king] & RankMask[OwnRank<Side>(Rank2)]))
     EvalScore -= Sign<Side> * BoxedInKingPenalty;
 }
 
@@ -270,7 +270,7 @@ int KingShelter(int colour, int ply) {
 }
 
 void EvaluateKingSafety(int ply) {
-  const PlyState& state = PlyStates[ply];
+  const PlyState& state = PlyStates()[ply];
   if (KeepsMiddlegame(state.WhiteUnits, WhiteQueens()) &&
       KeepsMiddlegame(state.BlackUnits, BlackQueens())) {
     EndgamePhase = false;

@@ -111,7 +111,7 @@ void RunEpdTest(const std::string& fileName, int seconds) {
     bool found = false;
     if (SetupFromFen(line.substr(0, bm))) {
       // The clock counts toward the fifty-move rule, from the FEN's counters or "hmvc".
-      if (const int clock = HalfMoveOperation(line); clock >= 0) HalfMoveClock[1] = clock;
+      if (const int clock = HalfMoveOperation(line); clock >= 0) HalfMoveClock()[1] = clock;
       const Move move = Think();
       nodes += SearchNodes();
       totalSeconds += std::llround((LastPollTime - SearchStart) * SecondsPerDay);

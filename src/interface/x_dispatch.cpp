@@ -90,7 +90,7 @@ void SetBoard(std::string_view, std::string_view rest) {
   bool standard = true;
   for (int side = White; side <= Black; side++)
     for (int way = CastleShort; way <= CastleLong; way++)
-      if (PlyStates[1].Castling & Castlings[side][way].Right)
+      if (PlyStates()[1].Castling & Castlings[side][way].Right)
         standard = standard && Castlings[side][way].Word == StandardCastlings[side][way].Word &&
                    Castlings[side][way].RookFrom == StandardCastlings[side][way].RookFrom;
   SetChess960(!standard, false);

@@ -68,14 +68,14 @@ void Keep(std::string line) {
 // before its first is done), the root moves left to search in this iteration and their
 // number, and the move being searched.
 void PrintAnalysisStatus() {
-  const int total = QuietList[1][0];
+  const int total = QuietList()[1][0];
   const long long time = static_cast<long long>((ClockDays() - SearchStart) * CentisecondsPerDay);
   const int done = RootMoveNumber < 0 ? 0 : RootMoveNumber;
   const int depth = DepthDone > 0 ? IterationDepth : 0;
   std::string line = "stat01: " + std::to_string(time < 0 ? 0 : time) + " " +
                      std::to_string(SearchNodes()) + " " + std::to_string(depth) + " " +
                      std::to_string(total > done ? total - done : 0) + " " + std::to_string(total);
-  if (done >= 1 && done <= total) line += " " + MoveText(Move(QuietList[1][done]));
+  if (done >= 1 && done <= total) line += " " + MoveText(Move(QuietList()[1][done]));
   WriteLine(line);
 }
 

@@ -69,16 +69,16 @@ Move QuickMove() {
 void RecordGameMove(Move move) {
   TakeBackRecord& taken = TakeBacks[TakeBackCount++ % GameMovesSize];
   if (TakeBackKept < GameMovesSize) TakeBackKept++;
-  taken = {move,          SideToMove, PlyStates[1], HalfMoveClock[1],
-           GameMoveCount, MovesLeft,  UseBook,      ResignCount};
+  taken = {move,          SideToMove, PlyStates()[1], HalfMoveClock()[1],
+           GameMoveCount, MovesLeft,  UseBook,        ResignCount};
   MakeMove(SideToMove, move, 1);
   // The list only serves the book; a game longer than it plays on without recording.
   if (GameMoveCount < GameMovesSize) GameMoves[GameMoveCount++] = move & FromToMask;
-  PlyStates[1] = PlyStates[2];
-  HalfMoveClock[1] = HalfMoveClock[2];
-  HistoryKey(++GamePly) = PlyStates[1].Key;
+  PlyStates()[1] = PlyStates()[2];
+  HalfMoveClock()[1] = HalfMoveClock()[2];
+  HistoryKey(++GamePly) = PlyStates()[1].Key;
   SideToMove = 1 - SideToMove;
-  PlyStates[1].InCheck = IsAttackedBy(1 - SideToMove, KingSquare(PlyStates[1], SideToMove));
+  PlyStates()[1].InCheck = IsAttackedBy(1 - SideToMove, KingSquare(PlyStates()[1], SideToMove));
   ExcludedCount = 0;
 }
 
@@ -87,9 +87,9 @@ bool TakeBackGameMove() {
   TakeBackKept--;
   const TakeBackRecord& taken = TakeBacks[--TakeBackCount % GameMovesSize];
   GamePly--;
-  PlyStates[1] = taken.Before;
+  PlyStates()[1] = taken.Before;
   UnmakeMove(taken.Side, taken.Made);
-  HalfMoveClock[1] = taken.Clock;
+  HalfMoveClock()[1] = taken.Clock;
   GameMoveCount = taken.GameMoves;
   SideToMove = taken.Side;
   MovesLeft = taken.MovesLeft;
@@ -135,7 +135,7 @@ Move ParseGameMove(std::string_view text) {
   const int side = SideToMove;
   GenerateCaptures(side, 1);
   GenerateQuiets(side, 1);
-  for (const int32_t* row : {CaptureList[1], QuietList[1]}) {
+  for (const int32_t* row : {CaptureList()[1], QuietList()[1]}) {
     for (int i = 1; i <= row[0]; i++) {
       const Move m = row[i];
       if (TextNamesMove(text, m, side)) return IsLegal(m) ? m : 0;
@@ -145,7 +145,7 @@ Move ParseGameMove(std::string_view text) {
 }
 
 void PrintDrawLines() {
-  if (HalfMoveClock[1] >= FiftyMoveHalfMoves) WriteLine("1/2-1/2 {50 Moves Rule}");
+  if (HalfMoveClock()[1] >= FiftyMoveHalfMoves) WriteLine("1/2-1/2 {50 Moves Rule}");
   if (IsGameRepetition()) WriteLine("1/2-1/2 {Repetition}");
   // Only a position no sequence of moves can mate in: a front end that checks claims scores
   // a wrong one as a loss.
@@ -226,8 +226,8 @@ void FinishTurn() {
   std::string text = MoveText(move);
   RecordGameMove(move);
   ExpectedReply = reply;
-  ExpectedReplyKey = reply ? PlyStates[1].Key : 0;
-  ScoredMoveKey = Turn.Searched ? PlyStates[1].Key : 0;
+  ExpectedReplyKey = reply ? PlyStates()[1].Key : 0;
+  ScoredMoveKey = Turn.Searched ? PlyStates()[1].Key : 0;
   ScoredMoveScore = LastScore;
   TakeBackRecord& taken = TakeBacks[(TakeBackCount - 1) % GameMovesSize];
   taken.MovesLeft = Turn.MovesLeft, taken.UseBook = Turn.UseBook;
@@ -308,7 +308,8 @@ void ChooseAndReportMove() {
 void StartPonder() {
   if (LevelActive()) return;  // a level thinks on its own time only
   const Move reply = ExpectedReply;
-  if (reply == 0 || ExpectedReplyKey != PlyStates[1].Key || ParseGameMove(MoveText(reply)) != reply)
+  if (reply == 0 || ExpectedReplyKey != PlyStates()[1].Key ||
+      ParseGameMove(MoveText(reply)) != reply)
     return;
   // The expected reply on the board; no pondering where the game would end with it, or where
   // the book would answer it.
@@ -316,7 +317,7 @@ void StartPonder() {
   bool legal = false;
   ForEachLegalMove(SideToMove, 1, [&](Move) { legal = true; });
   const bool drawn =
-      HalfMoveClock[1] >= FiftyMoveHalfMoves || IsGameRepetition() || MateImpossible();
+      HalfMoveClock()[1] >= FiftyMoveHalfMoves || IsGameRepetition() || MateImpossible();
   if (!legal || drawn || (UseBook && OwnBook && BookProbe(GameMoveCount) > 1)) {
     TakeBackGameMove();
     return;

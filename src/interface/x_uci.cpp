@@ -125,8 +125,8 @@ void UciPosition(std::string_view line, std::string_view) {
   // The table lives for the game: a GUI sends the same start with the moves so far before
   // every move (and with other moves after a ponder miss or a step back in an analysis), and
   // what the searches learnt stays. Only another start clears it.
-  if (PlyStates[1].Key != UciStartKey) ClearTT();
-  UciStartKey = PlyStates[1].Key;
+  if (PlyStates()[1].Key != UciStartKey) ClearTT();
+  UciStartKey = PlyStates()[1].Key;
   if (moves == std::string_view::npos) return;
 
   // The moves, up to the end of the line or two spaces in a row; the first one that is not

@@ -37,7 +37,7 @@ TakenEnPassant Taken;
 // side changes back on the same board.
 void SetSideToMove(int side) {
   if (side == SideToMove) return;
-  PlyState& state = PlyStates[1];
+  PlyState& state = PlyStates()[1];
   if (IsAttackedBy(side, KingSquare(state, 1 - side))) return;
   const TakenEnPassant before = Taken;
   const bool returning = before.Square != 0 && before.Side == side &&
@@ -174,7 +174,7 @@ void XboardInclude(std::string_view, std::string_view rest) {
 // "hint": the reply the engine expects, or the move a short search finds.
 void XboardHint(std::string_view, std::string_view) {
   Move move = 0;
-  if (ExpectedReplyKey == PlyStates[1].Key && ExpectedReply != 0 &&
+  if (ExpectedReplyKey == PlyStates()[1].Key && ExpectedReply != 0 &&
       ParseGameMove(MoveText(ExpectedReply)) == ExpectedReply)
     move = ExpectedReply;
   if (move == 0) move = QuickMove();
@@ -187,7 +187,7 @@ void XboardHint(std::string_view, std::string_view) {
 // ending. After a book move, or once the position has changed, it plays on.
 void XboardDraw(std::string_view, std::string_view) {
   constexpr int WorseScore = -25, LevelScore = 10, LevelEndingPly = 80;
-  if (ForceMode || AnalyzeMode || ScoredMoveKey == 0 || ScoredMoveKey != PlyStates[1].Key) return;
+  if (ForceMode || AnalyzeMode || ScoredMoveKey == 0 || ScoredMoveKey != PlyStates()[1].Key) return;
   if (ScoredMoveScore <= WorseScore || (ScoredMoveScore <= LevelScore && GamePly >= LevelEndingPly))
     WriteLine("offer draw");
 }
@@ -269,7 +269,7 @@ void XboardEdit(std::string_view, std::string_view) {
   EditColour = White;
   UseBook = false;
   for (int side = White; side <= Black; side++)
-    for (int type = 0; type <= King; type++) EditMen[side][type] = Board.Men[side][type];
+    for (int type = 0; type <= King; type++) EditMen[side][type] = Board().Men[side][type];
 }
 
 void EditSwitchColour(std::string_view, std::string_view) { EditColour = 1 - EditColour; }

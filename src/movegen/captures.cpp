@@ -45,10 +45,10 @@ inline int32_t* PawnCaptures(int32_t* out, Bitboard destinations, int step) {
 template <int Side>
 void GenerateCapturesT(int ply) {
   constexpr int Enemy = 1 - Side;
-  const PlyState& state = PlyStates[ply];
-  const Bitboard* men = Board.Men[Side];
-  const Bitboard targets = Board.Men[Enemy][0];
-  int32_t* const row = CaptureList[ply];
+  const PlyState& state = PlyStates()[ply];
+  const Bitboard* men = Board().Men[Side];
+  const Bitboard targets = Board().Men[Enemy][0];
+  int32_t* const row = CaptureList()[ply];
   int32_t* out = row + 1;
 
   out = PieceCaptures<Side>(out, Knight, men[Knight], targets);

@@ -17,19 +17,19 @@ bool ShieldsKing(int kingSide, int kingSquare, int s) {
   Bitboard line, sliders;
   switch (std::abs(d)) {
     case 1:
-      line = FileAttacksOf(s), sliders = Board.RooksQueens[enemy];
+      line = FileAttacksOf(s), sliders = Board().RooksQueens[enemy];
       break;
     case 10:
-      line = RankAttacksOf(s), sliders = Board.RooksQueens[enemy];
+      line = RankAttacksOf(s), sliders = Board().RooksQueens[enemy];
       break;
     case 9:
-      line = DiagA8H1AttacksOf(s), sliders = Board.BishopsQueens[enemy];
+      line = DiagA8H1AttacksOf(s), sliders = Board().BishopsQueens[enemy];
       break;
     default:
-      line = DiagA1H8AttacksOf(s), sliders = Board.BishopsQueens[enemy];
+      line = DiagA1H8AttacksOf(s), sliders = Board().BishopsQueens[enemy];
       break;
   }
-  return (line & Board.Men[kingSide][King]) && (line & sliders);
+  return (line & Board().Men[kingSide][King]) && (line & sliders);
 }
 
 namespace {
@@ -52,11 +52,11 @@ inline int32_t* AllPromotions(int32_t* out, Move word) {
 template <int Side>
 int GenerateEvasionsT(int ply) {
   constexpr int Enemy = 1 - Side;
-  const PlyState& state = PlyStates[ply];
-  const Bitboard* men = Board.Men[Side];
-  const Bitboard enemies = Board.Men[Enemy][0];
+  const PlyState& state = PlyStates()[ply];
+  const Bitboard* men = Board().Men[Side];
+  const Bitboard enemies = Board().Men[Enemy][0];
   const int king = KingSquare(state, Side);
-  int32_t* const row = CaptureList[ply];
+  int32_t* const row = CaptureList()[ply];
   int32_t* out = row + 1;
   int captures = 0;
 
@@ -106,7 +106,7 @@ int GenerateEvasionsT(int ply) {
     pawnTargets &= targets;
     if (state.EpSquare != 0) {
       const int doubleStepped = state.EpSquare - StepForward<Side>;
-      if ((Board.Men[Enemy][Pawn] & SquareMask[doubleStepped]) &&
+      if ((Board().Men[Enemy][Pawn] & SquareMask[doubleStepped]) &&
           (pawnTargets & SquareMask[doubleStepped]))
         pawnTargets |= SquareMask[state.EpSquare];
     }

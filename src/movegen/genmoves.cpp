@@ -47,10 +47,10 @@ inline int32_t* CaptureUnderPromotions(int32_t* out, Bitboard destinations, int 
 template <int Side>
 void GenerateQuietsT(int ply) {
   constexpr int Enemy = 1 - Side;
-  const PlyState& state = PlyStates[ply];
-  const Bitboard* men = Board.Men[Side];
+  const PlyState& state = PlyStates()[ply];
+  const Bitboard* men = Board().Men[Side];
   const Bitboard empty = ~AllPieces();
-  int32_t* const row = QuietList[ply];
+  int32_t* const row = QuietList()[ply];
   int32_t* out = row + 1;
 
   out = PieceSteps<Side>(out, Knight, men[Knight], empty);
@@ -73,7 +73,7 @@ void GenerateQuietsT(int ply) {
     *out++ = MakeMoveWord(to - 2 * StepForward<Side>, to, Pawn);
   }
 
-  const Bitboard lastRankTargets = Board.Men[Enemy][0] & LastRank<Side>;
+  const Bitboard lastRankTargets = Board().Men[Enemy][0] & LastRank<Side>;
   out = CaptureUnderPromotions<Side>(out, CapturesTowardsA<Side>(men[Pawn]) & lastRankTargets,
                                      StepTowardsA<Side>);
   out = CaptureUnderPromotions<Side>(out, CapturesTowardsH<Side>(men[Pawn]) & lastRankTargets,

@@ -16,7 +16,7 @@ template <class Visit>
 void ForEachLegalMove(int side, int ply, Visit&& visit) {
   GenerateCaptures(side, ply);
   GenerateQuiets(side, ply);
-  for (const int32_t* row : {CaptureList[ply], QuietList[ply]}) {
+  for (const int32_t* row : {CaptureList()[ply], QuietList()[ply]}) {
     for (int i = 1; i <= row[0]; i++) {
       const Move move = Move(row[i]);
       if (MakeMove(side, move, ply)) visit(move);

@@ -43,9 +43,9 @@ template <int Side>
 void PerftT(int depth, int ply) {
   if (depth >= OutputCheckDepth) platform::EndIfOutputGone();
   GenerateCaptures(Side, ply);
-  PerftRow<Side>(depth, ply, CaptureList[ply]);
+  PerftRow<Side>(depth, ply, CaptureList()[ply]);
   GenerateQuiets(Side, ply);
-  PerftRow<Side>(depth, ply, QuietList[ply]);
+  PerftRow<Side>(depth, ply, QuietList()[ply]);
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ inline Move QuietWord(int from, int to, int type, int enemy) {
 // is tested: a slider moving along the very line it shields uncovers nothing.
 bool SearchMoves(int side, int& alpha, int beta, int checkPly, int ply, int count,
                  int& legalMoves) {
-  PlyState& state = PlyStates[ply];
-  const int32_t* const row = CaptureList[ply];
+  PlyState& state = PlyStates()[ply];
+  const int32_t* const row = CaptureList()[ply];
   const int opponentKing = KingSquare(state, 1 - side);
   for (int i = 1; i <= count; i++) {
     const Move m = row[i];
@@ -51,7 +51,7 @@ bool SearchMoves(int side, int& alpha, int beta, int checkPly, int ply, int coun
       continue;
     }
     legalMoves++;
-    PlyStates[ply + 1].InCheck = IsAttackedBy(side, opponentKing);
+    PlyStates()[ply + 1].InCheck = IsAttackedBy(side, opponentKing);
     PvLast[ply + 1] = ply;
     const int v = -Quiesce(1 - side, -beta, -alpha, checkPly, ply + 1);
     UnmakeMove(side, m);
@@ -70,11 +70,11 @@ bool SearchMoves(int side, int& alpha, int beta, int checkPly, int ply, int coun
 
 void GenerateQuietChecks(int side, int ply, int start) {
   const int enemy = 1 - side;
-  const int king = KingSquare(PlyStates[ply], enemy);
+  const int king = KingSquare(PlyStates()[ply], enemy);
   const Bitboard empty = ~AllPieces();
-  const Bitboard notOwn = ~Board.Men[side][0];
-  const Bitboard* men = Board.Men[side];
-  int32_t* const row = CaptureList[ply];
+  const Bitboard notOwn = ~Board().Men[side][0];
+  const Bitboard* men = Board().Men[side];
+  int32_t* const row = CaptureList()[ply];
   int32_t* out = row + start + 1;
 
   const Bitboard knightChecks = KnightAttacks[king] & empty;
@@ -126,23 +126,23 @@ void GenerateQuietChecks(int side, int ply, int start) {
 }
 
 int Quiesce(int side, int alpha, int beta, int checkPly, int ply) {
-  PlyState& state = PlyStates[ply];
+  PlyState& state = PlyStates()[ply];
 
   // 1. Count the node; past the stack only the evaluation; draws; the mate-distance cut.
   NodeCount++;
   NodeCountdown--;
   if (ply > SelDepth) SelDepth = ply;
   if (ply > MaxPly - 1) return Evaluate(side, ply, alpha, beta);
-  if (HalfMoveClock[ply] >= FiftyMoveHalfMoves) return 0;
-  RecordKey(HistoryBase + ply - 1, state.Key);
+  if (HalfMoveClock()[ply] >= FiftyMoveHalfMoves) return 0;
+  RecordKey(HistoryBase() + ply - 1, state.Key);
   if (IsRepetition(ply)) return 0;
   if (Infinity - ply < alpha) return alpha;
 
   // 2. This ply's variation starts empty.
   PvLast[ply] = ply - 1;
   state.BestMove = 0;
-  int32_t* const row = CaptureList[ply];
-  int32_t* const scores = ScoreList[ply];
+  int32_t* const row = CaptureList()[ply];
+  int32_t* const scores = ScoreList()[ply];
   const bool inCheck = state.InCheck;
 
   if (inCheck) {

@@ -43,7 +43,7 @@ void ClearHistory() {
   HistoryStamp++;
   for (int ply = 0; ply < PlyCount; ply++) {
     KillerTable[ply][0] = KillerTable[ply][1] = 0;
-    PlyStates[ply].HashMove = 0;
+    PlyStates()[ply].HashMove = 0;
   }
 }
 
@@ -66,7 +66,7 @@ bool IsMoveValid(int side, Move move, int ply) {
   const int from = MoveFrom(move), to = MoveTo(move);
   const int type = MovingType(move), captured = CapturedType(move);
   if (from > 63 || to > 63 || type < Pawn || type > King) return false;
-  if (!(Board.Men[side][type] & SquareMask[from])) return false;
+  if (!(Board().Men[side][type] & SquareMask[from])) return false;
   const int enemy = 1 - side;
   const bool toEmpty = !(AllPieces() & SquareMask[to]);
   const bool targetMatches = captured == 0 ? toEmpty : TypeOn(enemy, to) == captured;
@@ -81,8 +81,8 @@ bool IsMoveValid(int side, Move move, int ply) {
       if (lastRank != ((move & MovePromotion) != 0)) return false;
       const Bitboard attacks = side == White ? PawnAttacksWhite[from] : PawnAttacksBlack[from];
       const bool diagonal = (attacks & SquareMask[to]) != 0;
-      const bool enPassant = diagonal && toEmpty && to == PlyStates[ply].EpSquare &&
-                             (Board.Men[enemy][Pawn] & SquareMask[to - forward]);
+      const bool enPassant = diagonal && toEmpty && to == PlyStates()[ply].EpSquare &&
+                             (Board().Men[enemy][Pawn] & SquareMask[to - forward]);
       // A word flagged en passant is made by removing the pawn behind the target, so it is
       // valid exactly when it is one here, whatever its captured field says (the capture
       // generator writes a pawn there, the evasion generator and text moves nothing).
@@ -103,7 +103,7 @@ bool IsMoveValid(int side, Move move, int ply) {
     case Queen:
       return (QueenAttacksOf(from) & SquareMask[to]) && targetMatches;
     default:
-      if (move & MoveCastle) return CastlingIsValid(side, move, PlyStates[ply].Castling);
+      if (move & MoveCastle) return CastlingIsValid(side, move, PlyStates()[ply].Castling);
       return (KingAttacks[from] & SquareMask[to]) && targetMatches;
   }
 }

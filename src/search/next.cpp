@@ -106,9 +106,9 @@ void SortByScore(int32_t* moves, int32_t* scores, int count) {
 }
 
 Move NextMove(int side, int ply) {
-  PlyState& state = PlyStates[ply];
-  int32_t* captures = CaptureList[ply];
-  int32_t* quiets = QuietList[ply];
+  PlyState& state = PlyStates()[ply];
+  int32_t* captures = CaptureList()[ply];
+  int32_t* quiets = QuietList()[ply];
   const Move hashMove = state.HashMove;
   const Move* killers = KillerTable[ply];
   const Move* oldKillers = KillerTable[ply >= 2 ? ply - 2 : 0];
@@ -122,7 +122,7 @@ Move NextMove(int side, int ply) {
     case GenerateCapturesStage: {
       state.PickStage = GoodCapturesStage;
       GenerateCaptures(side, ply);
-      int32_t* scores = ScoreList[ply];
+      int32_t* scores = ScoreList()[ply];
       state.GoodCaptures = 0;
       for (int i = 1; i <= captures[0]; i++) {
         const Move m = captures[i];
@@ -188,7 +188,7 @@ Move NextMove(int side, int ply) {
       [[fallthrough]];
 
     case HistoryStage:
-      if (const Move m = PickByHistory(side, state, quiets, HistoryOrders[ply], ScoreList[ply]))
+      if (const Move m = PickByHistory(side, state, quiets, HistoryOrders[ply], ScoreList()[ply]))
         return m;
       state.PickStage = RemainingQuietsStage;
       state.QuietCursor = 0;
@@ -216,8 +216,8 @@ Move NextMove(int side, int ply) {
 }
 
 Move NextEvasion(int side, int ply) {
-  PlyState& state = PlyStates[ply];
-  int32_t* row = CaptureList[ply];
+  PlyState& state = PlyStates()[ply];
+  int32_t* row = CaptureList()[ply];
   const Move hashMove = state.HashMove;
 
   switch (state.PickStage) {

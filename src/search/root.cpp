@@ -15,20 +15,20 @@ void BuildRootList(int side) {
   // 1. Quiet moves first, then the captures, each in generation order.
   GenerateCaptures(side, 1);
   GenerateQuiets(side, 1);
-  int32_t* const root = QuietList[1];
-  int32_t* const scores = ScoreList[1];
-  const int32_t* const captures = CaptureList[1];
+  int32_t* const root = QuietList()[1];
+  int32_t* const scores = ScoreList()[1];
+  const int32_t* const captures = CaptureList()[1];
   int count = root[0];
   for (int i = 1; i <= captures[0]; i++) root[++count] = captures[i];
   root[0] = count;
 
   // 2. Score each legal move by quiescence; illegal ones sink to the end.
-  HistoryBase = GamePly;
-  const int opponentKing = KingSquare(PlyStates[1], 1 - side);
+  HistoryBase() = GamePly;
+  const int opponentKing = KingSquare(PlyStates()[1], 1 - side);
   for (int i = 1; i <= count; i++) {
     const Move m = root[i];
     if (MakeMove(side, m, 1)) {
-      PlyStates[2].InCheck = IsAttackedBy(side, opponentKing);
+      PlyStates()[2].InCheck = IsAttackedBy(side, opponentKing);
       scores[i] = -Quiesce(1 - side, -Infinity, Infinity, 2, 2);
     } else {
       scores[i] = -MateScore;
@@ -46,7 +46,7 @@ void BuildRootList(int side) {
 void SortRootList(Move move) { PlaceRootMove(move, 1); }
 
 void PlaceRootMove(Move move, int position) {
-  int32_t* const root = QuietList[1];
+  int32_t* const root = QuietList()[1];
   for (int i = position + 1; i <= root[0]; i++) {
     if (Move(root[i]) != move) continue;
     for (int k = i; k > position; k--) root[k] = root[k - 1];
@@ -56,7 +56,7 @@ void PlaceRootMove(Move move, int position) {
 }
 
 void FilterRootList(const Move* only, int onlyCount, const Move* excluded, int excludedCount) {
-  int32_t* const root = QuietList[1];
+  int32_t* const root = QuietList()[1];
   const auto listed = [](Move move, const Move* moves, int count) {
     for (int i = 0; i < count; i++)
       if (moves[i] == move) return true;

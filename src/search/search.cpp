@@ -94,19 +94,19 @@ bool CheckTime() {
 void RecordKey(int index, uint64_t key) { HistoryKey(index) = key; }
 
 bool IsRepetition(int ply) {
-  const int current = HistoryBase + ply - 1;
-  const int oldest = current - HalfMoveClock[ply];
-  const uint64_t key = PlyStates[ply].Key;
+  const int current = HistoryBase() + ply - 1;
+  const int oldest = current - HalfMoveClock()[ply];
+  const uint64_t key = PlyStates()[ply].Key;
   for (int i = current - 2; i >= oldest && i >= 0; i -= 2)
     if (HistoryKey(i) == key) return true;
   return false;
 }
 
 bool IsGameRepetition() {
-  const uint64_t key = PlyStates[1].Key;
+  const uint64_t key = PlyStates()[1].Key;
   // Back over the reversible plies, but never before the position set up (a FEN's clock
   // counts plies whose keys the engine never saw).
-  const int reach = std::min({HalfMoveClock[1], GamePly, RepetitionWindow});
+  const int reach = std::min({HalfMoveClock()[1], GamePly, RepetitionWindow});
   int count = 0;
   for (int i = GamePly - reach; i < GamePly; i++)
     if (HistoryKey(i) == key) count++;
@@ -127,7 +127,7 @@ void UpdatePV(int ply, Move move) {
 }
 
 int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) {
-  PlyState& state = PlyStates[ply];
+  PlyState& state = PlyStates()[ply];
 
   // 1. Count the node, poll the clock now and then; past the stack or the time, unwind.
   NodeCount++;
@@ -139,8 +139,8 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
   if (depth <= 0) return Quiesce(side, alpha, beta, ply, ply);
 
   // 3. Draws by the fifty-move rule and by repetition.
-  if (HalfMoveClock[ply] >= FiftyMoveHalfMoves) return 0;
-  RecordKey(HistoryBase + ply - 1, state.Key);
+  if (HalfMoveClock()[ply] >= FiftyMoveHalfMoves) return 0;
+  RecordKey(HistoryBase() + ply - 1, state.Key);
   if (IsRepetition(ply)) return 0;
 
   // 4. No line from here can beat a mate already found nearer the root.
@@ -180,7 +180,7 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
   if (!inCheck && ownUnits > NullMoveMinUnits && std::abs(beta) < MateBound && nullWindow &&
       !mateThreat && nullAllowed && depth > 1 &&
       (depth <= NullMoveEvalDepth || Evaluate(side, ply, alpha, beta) >= beta)) {
-    PlyStates[ply + 1].BestMove = 0;
+    PlyStates()[ply + 1].BestMove = 0;
     MakeNullMove(ply);
     int v = -Search(1 - side, -beta, 1 - beta, false, depth - NullMoveDepthCut, ply + 1);
     if (v >= beta) {
@@ -209,9 +209,9 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
   state.BestMove = 0;
   state.PickStage = 0;
   Move move = inCheck ? NextEvasion(side, ply) : NextMove(side, ply);
-  if (inCheck && CaptureList[ply][0] == 0) return ply - MateScore;
+  if (inCheck && CaptureList()[ply][0] == 0) return ply - MateScore;
   const int opponentKing = KingSquare(state, 1 - side);
-  const Move previous = PlyStates[ply - 1].CurrentMove;
+  const Move previous = PlyStates()[ply - 1].CurrentMove;
   int legalMoves = 0;
   bool searchedOne = false;
 
@@ -243,14 +243,14 @@ int Search(int side, int alpha, int beta, bool nullAllowed, int depth, int ply) 
       continue;
     }
     // The child probes the table at once unless it is a quiescence node.
-    if (depth > 1) PrefetchTT(1 - side, PlyStates[ply + 1].Key);
+    if (depth > 1) PrefetchTT(1 - side, PlyStates()[ply + 1].Key);
     state.Reduced = false;
     legalMoves++;
     state.CurrentMove = move;
     const bool givesCheck = IsAttackedBy(side, opponentKing);
-    PlyStates[ply + 1].InCheck = givesCheck;
+    PlyStates()[ply + 1].InCheck = givesCheck;
     if (givesCheck) extension = 1;
-    if (inCheck && CaptureList[ply][0] == 1) extension = 1;
+    if (inCheck && CaptureList()[ply][0] == 1) extension = 1;
 
     // 13. Futility pruning at depth 1 and 2, a one-ply reduction of late quiet moves.
     int v = 0;
@@ -317,10 +317,10 @@ namespace {
 // nothing of en passant, so such a position is searched).
 bool EnPassantPossible(int sideToMove) {
   if (!WhitePawns() || !BlackPawns()) return false;
-  const int ep = PlyStates[2].EpSquare;
+  const int ep = PlyStates()[2].EpSquare;
   if (ep == 0) return false;
   const Bitboard takers = sideToMove == White ? PawnAttacksBlack[ep] : PawnAttacksWhite[ep];
-  return (takers & Board.Men[sideToMove][Pawn]) != 0;
+  return (takers & Board().Men[sideToMove][Pawn]) != 0;
 }
 
 // The tables' answers for the positions after the root moves, read by ProbeRootMoves once for
@@ -348,10 +348,10 @@ const RootTableAnswer* RootAnswerOf(Move move) {
 
 void ProbeRootMoves(int side) {
   RootAnswerCount = 0;
-  RootAnswersKey = PlyStates[1].Key;
+  RootAnswersKey = PlyStates()[1].Key;
   // A move takes one man at most: from more than five no root move reaches the tables.
   if (!EgtbAvailable || PopCount(AllPieces()) > 5) return;
-  const int32_t* const root = QuietList[1];
+  const int32_t* const root = QuietList()[1];
   for (int i = 1; i <= root[0]; i++) {
     const Move move = root[i];
     MakeMove(side, move, 1);
@@ -364,12 +364,12 @@ void ProbeRootMoves(int side) {
 thread_local constinit int RootLines = 1;
 
 int RootSearch(int side, int alpha, int beta, int depth, int first) {
-  int32_t* const root = QuietList[1];
+  int32_t* const root = QuietList()[1];
   // 1. No legal move: the game is over.
   if (root[0] == 0) {
     // Analysis looks at positions; it claims no results.
     if (AnalyzeMode) return -Infinity;
-    if (PlyStates[1].InCheck)
+    if (PlyStates()[1].InCheck)
       WriteLine(side == White ? "0-1 {Black Mates}" : "1-0 {White Mates}");
     else
       WriteLine("1/2-1/2 {StaleMate}");
@@ -377,24 +377,24 @@ int RootSearch(int side, int alpha, int beta, int depth, int first) {
   }
 
   // 2. Every root move, in list order.
-  PlyStates[0].CurrentMove = 0;
+  PlyStates()[0].CurrentMove = 0;
   PvLast[1] = 1;
-  const int opponentKing = KingSquare(PlyStates[1], 1 - side);
-  const bool answered = RootAnswerCount > 0 && RootAnswersKey == PlyStates[1].Key;
+  const int opponentKing = KingSquare(PlyStates()[1], 1 - side);
+  const bool answered = RootAnswerCount > 0 && RootAnswersKey == PlyStates()[1].Key;
   bool searchedOne = false;
   for (int i = first; i <= root[0]; i++) {
     const Move move = root[i];
     RootMoveNumber = i;
     MakeMove(side, move, 1);
     const bool givesCheck = IsAttackedBy(side, opponentKing);
-    PlyStates[2].InCheck = givesCheck;
+    PlyStates()[2].InCheck = givesCheck;
     const int extension = givesCheck ? 1 : 0;
-    PlyStates[1].CurrentMove = move;
+    PlyStates()[1].CurrentMove = move;
 
     int v = 0;
     bool resolved = false;
     PvLast[2] = 1;
-    if (HalfMoveClock[2] >= FiftyMoveHalfMoves) {
+    if (HalfMoveClock()[2] >= FiftyMoveHalfMoves) {
       // The fifty-move rule draws whatever the tables say of the position.
       resolved = true;
     } else if (const RootTableAnswer* answer = answered ? RootAnswerOf(move) : nullptr) {
@@ -428,7 +428,7 @@ int RootSearch(int side, int alpha, int beta, int depth, int first) {
     UnmakeMove(side, move);
 
     if (v > alpha) {
-      PlyStates[1].BestMove = move;
+      PlyStates()[1].BestMove = move;
       if (v >= beta) {
         UpdateHistory(side, move, 1, depth);
         PvTable[1][0] = move;

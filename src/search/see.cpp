@@ -82,7 +82,7 @@ int StaticExchange(int side, Move move) {
   int turn = side;
   while (attackers && n < MaxExchange) {
     turn ^= 1;
-    const Bitboard* men = Board.Men[turn];
+    const Bitboard* men = Board().Men[turn];
     int type = Pawn;
     while (type <= King && !(men[type] & attackers)) type++;
     if (type > King) break;  // this side has nothing left to recapture with

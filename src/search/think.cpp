@@ -148,7 +148,7 @@ namespace {
 // done. The move is line 1's of the last depth done, or of the depth under way once its line 1
 // is done.
 Move ThinkLines(int side, int lines, int limit, bool resuming) {
-  int32_t* const root = QuietList[1];
+  int32_t* const root = QuietList()[1];
   int firstDepth = FirstDepth;
   int mateCount = 0;
   if (resuming) {
@@ -233,7 +233,7 @@ Move ThinkLines(int side, int lines, int limit, bool resuming) {
 Move MainThink() {
   const int side = SideToMove;
   LinesLeft = 0;
-  int32_t* const root = QuietList[1];
+  int32_t* const root = QuietList()[1];
 
   // 1. The root list (the moves the front end keeps the search to), fresh counters and
   // clock; a single legal move is played at once.
@@ -258,7 +258,7 @@ Move MainThink() {
   const auto found = [root] { return root[0] == 0 ? 0 : PvTable[1][0]; };
 
   // 2. The game's history ends where the search begins.
-  HistoryBase = GamePly;
+  HistoryBase() = GamePly;
   PvTable[1][0] = root[0] > 0 ? root[1] : 0;
   PvLast[1] = 1;
   const int limit = FixedDepth ? MaxDepth : MaxPly;

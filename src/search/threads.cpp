@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -157,12 +158,12 @@ bool TakeTurns() {
 // A helper's search: the copied position, a fresh history, then iterative deepening; odd
 // helpers start a depth deeper, so that the threads do not all search the same depth.
 void HelperSearch() {
-  std::memcpy(&Board, &Copy.Men, sizeof Board);
-  PlyStates[1] = Copy.Root;
-  HalfMoveClock[1] = Copy.HalfMoves;
-  HistoryBase = Copy.HistoryBase;
-  std::memcpy(KeyHistory, Copy.Keys, sizeof KeyHistory);
-  std::memcpy(QuietList[1], Copy.RootList, sizeof Copy.RootList);
+  std::memcpy(&Board(), &Copy.Men, sizeof Board());
+  PlyStates()[1] = Copy.Root;
+  HalfMoveClock()[1] = Copy.HalfMoves;
+  HistoryBase() = Copy.HistoryBase;
+  std::memcpy(KeyHistory(), Copy.Keys, sizeof KeyHistory());
+  std::memcpy(QuietList()[1], Copy.RootList, sizeof Copy.RootList);
   if (PawnHashEntries != Copy.PawnEntries) AllocatePawnHash(Copy.PawnEntries);
   NodeCount = 0;
   TbHits = 0;
@@ -175,6 +176,9 @@ void HelperSearch() {
 
 // searched: the searches begun before this helper started, which are not its own.
 void HelperMain(int index, uint64_t searched) {
+  // The helper's own board, ply records, move lists and key history, for as long as it runs.
+  const auto board = std::make_unique<ThreadBoard>();
+  ThisThreadBoard = board.get();
   HelperThread = true;
   HelperIndex = index;
   uint32_t clears = 0;
@@ -249,12 +253,12 @@ bool HelpersHeld = false;
 void StartHelpers(int side) {
   HelpersCounted = ThreadCount > 1 && !HelpersHeld;
   if (!HelpersCounted) return;
-  std::memcpy(&Copy.Men, &Board, sizeof Board);
-  Copy.Root = PlyStates[1];
-  Copy.HalfMoves = HalfMoveClock[1];
-  Copy.HistoryBase = HistoryBase;
-  std::memcpy(Copy.Keys, KeyHistory, sizeof KeyHistory);
-  std::memcpy(Copy.RootList, QuietList[1], sizeof Copy.RootList);
+  std::memcpy(&Copy.Men, &Board(), sizeof Board());
+  Copy.Root = PlyStates()[1];
+  Copy.HalfMoves = HalfMoveClock()[1];
+  Copy.HistoryBase = HistoryBase();
+  std::memcpy(Copy.Keys, KeyHistory(), sizeof KeyHistory());
+  std::memcpy(Copy.RootList, QuietList()[1], sizeof Copy.RootList);
   Copy.Side = side;
   Copy.PawnEntries = PawnHashEntries;
   Copy.TableClears = TableClears.load(std::memory_order_relaxed);

@@ -226,10 +226,10 @@ bool PlacementPossible(const Ending& ending, const int* squares) {
 }
 
 void PlaceOnBoard(const Ending& ending, const int* squares, int side) {
-  Board = Position{};
+  Board() = Position{};
   for (int i = 0; i < ending.ManCount; i++)
-    Board.Men[ending.Men[i].Side][ending.Men[i].Type] |= Bitboard(1) << squares[i];
-  PlyStates[1] = PlyState{};
+    Board().Men[ending.Men[i].Side][ending.Men[i].Type] |= Bitboard(1) << squares[i];
+  PlyStates()[1] = PlyState{};
   DerivePosition(side);
 }
 
@@ -238,7 +238,7 @@ uint8_t LevelOfBoard(int side) {
   int men = 0;
   for (int colour = White; colour <= Black; colour++)
     for (int type = Pawn; type < King; type++) {
-      counts[colour][type] = PopCount(Board.Men[colour][type]);
+      counts[colour][type] = PopCount(Board().Men[colour][type]);
       men += counts[colour][type];
     }
   if (men == 0) return Draw;
@@ -252,7 +252,7 @@ uint8_t LevelOfBoard(int side) {
   // board's black.
   Bitboard left[2][7];
   for (int colour = White; colour <= Black; colour++)
-    for (int type = Pawn; type <= King; type++) left[colour][type] = Board.Men[colour][type];
+    for (int type = Pawn; type <= King; type++) left[colour][type] = Board().Men[colour][type];
   int squares[4];
   for (int i = 0; i < ending->ManCount; i++) {
     const int colour = swapped ? 1 - ending->Men[i].Side : ending->Men[i].Side;
@@ -268,7 +268,7 @@ bool EnPassantThreat(int moverSide, int to) {
   Bitboard beside = 0;
   if ((to & 7) > 0) beside |= SquareMask[to - 1];
   if ((to & 7) < 7) beside |= SquareMask[to + 1];
-  return (Board.Men[1 - moverSide][Pawn] & beside) != 0;
+  return (Board().Men[1 - moverSide][Pawn] & beside) != 0;
 }
 
 }  // namespace velmo::tbgen

@@ -85,7 +85,7 @@ void ExamineRange(int64_t first, int64_t last, void* context) {
         }
       });
       if (legal == 0) {
-        level = PlyStates[1].InCheck ? 0 : Draw;
+        level = PlyStates()[1].InCheck ? 0 : Draw;
         scratch.count[side][index] = 1;  // a stalemate is never lost
         continue;
       }
@@ -102,11 +102,11 @@ inline uint32_t Entry(int side, int64_t index) { return uint32_t(index) | uint32
 
 inline void MoveMan(int side, int type, int from, int to) {
   const Bitboard both = SquareMask[from] | SquareMask[to];
-  Board.Men[side][type] ^= both;
-  Board.Men[side][0] ^= both;
+  Board().Men[side][type] ^= both;
+  Board().Men[side][0] ^= both;
   AllPieces() ^= both;
-  if (type == Bishop || type == Queen) Board.BishopsQueens[side] ^= both;
-  if (type == Rook || type == Queen) Board.RooksQueens[side] ^= both;
+  if (type == Bishop || type == Queen) Board().BishopsQueens[side] ^= both;
+  if (type == Rook || type == Queen) Board().RooksQueens[side] ^= both;
   RotatedFiles() ^= RotMaskFiles[from] | RotMaskFiles[to];
   RotatedA1H8() ^= RotMaskA1H8[from] | RotMaskA1H8[to];
   RotatedA8H1() ^= RotMaskA8H1[from] | RotMaskA8H1[to];
@@ -168,14 +168,14 @@ class Solver {
     DecodeIndex(ending_, index, squares);
     PlaceOnBoard(ending_, squares, side);
     GenerateQuiets(side, 1);
-    for (int i = 1; i <= QuietList[1][0]; i++) {
-      const Move step = Move(QuietList[1][i]);
+    for (int i = 1; i <= QuietList()[1][0]; i++) {
+      const Move step = Move(QuietList()[1][i]);
       const int from = MoveFrom(step), to = MoveTo(step);
       if (MovingType(step) != Pawn || (to - from != 16 && from - to != 16)) continue;
       if (MakeMove(side, step, 1) && EnPassantThreat(side, to)) {
         GenerateCaptures(1 - side, 2);
-        for (int j = 1; j <= CaptureList[2][0]; j++) {
-          const Move capture = Move(CaptureList[2][j]);
+        for (int j = 1; j <= CaptureList()[2][0]; j++) {
+          const Move capture = Move(CaptureList()[2][j]);
           if (!(capture & MoveEnPassant)) continue;
           if (MakeMove(1 - side, capture, 2)) {
             const uint8_t after = LevelOfBoard(side);

@@ -167,8 +167,8 @@ void VerifyRange(int64_t first, int64_t last, void* context) {
         if (MovingType(move) == Pawn && child != Invalid &&
             (MoveTo(move) - MoveFrom(move) == 16 || MoveFrom(move) - MoveTo(move) == 16)) {
           GenerateCaptures(1 - side, 2);
-          for (int j = 1; j <= CaptureList[2][0]; j++) {
-            const Move capture = Move(CaptureList[2][j]);
+          for (int j = 1; j <= CaptureList()[2][0]; j++) {
+            const Move capture = Move(CaptureList()[2][j]);
             if (!(capture & MoveEnPassant)) continue;
             if (MakeMove(1 - side, capture, 2)) {
               const uint8_t after = Backed(StoredLevel(side));
@@ -185,7 +185,7 @@ void VerifyRange(int64_t first, int64_t last, void* context) {
         }
         any = true;
       });
-      const uint8_t expected = any ? best : PlyStates[1].InCheck ? 0 : Draw;
+      const uint8_t expected = any ? best : PlyStates()[1].InCheck ? 0 : Draw;
       if (stored != expected) Report(ending, squares, side, stored, expected, work.faults);
     }
   }
