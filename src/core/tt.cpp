@@ -221,9 +221,21 @@ void ClearTT() {
   StopWarming();
   WorkInParts([](TTEntry* table, int64_t first, int64_t end) {
     uint64_t* const words = PlainWords(table);
-    for (int64_t i = first; i < end; i++) {
-      // The check word follows the data word, so that the key still matches. An entry of
-      // depth 0 is left unwritten: the pages no search has stored into stay untaken.
+    // Four entries (a cache line) at a time: a line that holds no stored entry (every depth
+    // 0) is left unwritten, so that the pages no search has stored into stay untaken, and
+    // the entries of the others are cleared without a test of each. The check word follows
+    // the data word, so that the key still matches.
+    int64_t i = first;
+    for (; i + 4 <= end; i += 4) {
+      uint64_t* const line = words + 2 * i;
+      if (((line[1] | line[3] | line[5] | line[7]) & DepthMask) == 0) continue;
+      for (int k = 0; k < 8; k += 2) {
+        const uint64_t depth = line[k + 1] & DepthMask;
+        line[k] ^= depth;
+        line[k + 1] ^= depth;
+      }
+    }
+    for (; i < end; i++) {
       const uint64_t depth = words[2 * i + 1] & DepthMask;
       if (depth == 0) continue;
       words[2 * i] ^= depth;
